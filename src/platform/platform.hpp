@@ -1,0 +1,114 @@
+#pragma once
+
+// The few operating-system calls that differ between Linux and Windows. Everything above this
+// layer speaks std::filesystem::path and std::error_code; nothing above it includes a system
+// header.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace brumo::platform {
+
+// The user's temporary folder as the system reports it now (on Linux TMPDIR, else /tmp).
+// Looked up anew on every call; empty when the system cannot report one.
+std::filesystem::path temp_dir();
+
+// "<the system's message for code> (os error <code>)", e.g.
+// "No such file or directory (os error 2)".
+std::string system_error_text(const std::error_code& ec);
+
+// The final path of an existing file as the file system reports it for an open handle:
+// absolute, links resolved (on Windows the "\\?\" form). An error when it cannot be had.
+std::expected<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& p);
+
+// One "\\?\" removed from the start of a Windows path (exactly those four characters, only at
+// the start), then every "\" replaced by "/". Pure text work, so it is tested on every system.
+std::string strip_extended_prefix(std::string_view windows_path);
+
+// A file opened for reading only, shared with other readers, writers and deleters; closed when
+// the object goes away. Never inherited by child processes.
+class File {
+  public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    static std::expected<File, std::error_code> open_read(const std::filesystem::path& p);
+    // Read and write access to an existing file (never created); fails for a read-only file.
+    static std::expected<File, std::error_code> open_read_write(const std::filesystem::path& p);
+
+    // Length in bytes of the open file.
+    std::expected<std::uint64_t, std::error_code> size() const;
+    // Reads up to out.size() bytes at offset; fewer only at the end of the file.
+    std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset,
+                                                        std::span<std::uint8_t> out) const;
+    // Writes all of `bytes` at offset (repeating short writes).
+    std::expected<void, std::error_code> write_at(std::uint64_t offset,
+                                                  std::span<const std::uint8_t> bytes) const;
+    std::expected<void, std::error_code> sync() const;
+    bool is_open() const { return handle_ >= 0; }
+    int native_handle() const { return handle_; }
+
+  private:
+    explicit File(int handle) : handle_(handle) {}
+    int handle_ = -1;
+};
+
+// A new file beside `target` (same folder, hidden name) that replaces `target` in one atomic
+// step on commit(), taking over its permission bits. Removed when not committed, so a failure at
+// any step leaves `target` as it was and no stray file behind.
+class ReplacementFile {
+  public:
+    static std::expected<ReplacementFile, std::error_code> create_beside(
+        const std::filesystem::path& target);
+    ~ReplacementFile();
+    ReplacementFile(ReplacementFile&& other) noexcept;
+    ReplacementFile& operator=(ReplacementFile&&) = delete;
+
+    std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes);
+    // Flushes the data to disk, copies the permission bits of `target` and renames over it.
+    std::expected<void, std::error_code> commit();
+
+  private:
+    ReplacementFile(std::filesystem::path target, std::filesystem::path temp, File file)
+        : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    File file_;
+    std::uint64_t written_ = 0;
+    bool committed_ = false;
+};
+
+namespace testing {
+// Test hook: after this many more bytes have been written through File::write_at or
+// ReplacementFile::write, the next write fails with "no space left on device". Negative: off.
+void fail_writes_after(std::int64_t bytes);
+} // namespace testing
+
+// The whole file in memory.
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& p);
+
+// Moves a file within one volume and never replaces what is at `to`: the move fails with
+// "file exists" when something is there, also when it appeared a moment ago.
+std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
+                                                     const std::filesystem::path& to);
+
+// Removes a file, also a read-only one; never a folder (a folder gives an access-denied error).
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& p);
+
+// The join the commands use to form a path they hand back to the page: `parent` exactly as
+// received, the native separator (not added after a parent ending in "/" or "\"), then `name`.
+std::string join_for_display(std::string_view parent, std::string_view name);
+
+} // namespace brumo::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brumo::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// guard goes out of scope. Every test that writes files works inside one.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+void write_file(const std::filesystem::path& path, std::string_view text);
+
+// Runs a shell command line; returns its exit status and fills `output` with its standard output.
+int run_command(const std::string& command_line, std::string* output = nullptr);
+
+// True when the named program is on PATH.
+bool have_program(const std::string& name);
+
+} // namespace brumo::test

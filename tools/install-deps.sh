@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what building (and, with "test", testing) Brumo needs on Debian 12, when missing.
+# Uses sudo when not run as root. The page's npm packages are installed by the build (npm ci).
+set -euo pipefail
+
+profile=${1:-run}
+
+build_packages=(
+    build-essential cmake ninja-build pkg-config git
+    nlohmann-json3-dev libbrotli-dev zlib1g-dev
+    libgtest-dev libgmock-dev
+    libwebkit2gtk-4.1-dev libcpp-httplib-dev
+    nodejs npm
+)
+test_packages=(
+    lame ffmpeg sox python3-mutagen eyed3 id3v2
+    chromium xvfb xauth dbus dbus-x11 util-linux
+    clang-19 libclang-rt-19-dev
+    libtag1-dev libbenchmark-dev
+)
+
+packages=("${build_packages[@]}")
+if [ "$profile" = test ]; then
+    packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    # nodejs/npm count as present when a node of our own is on PATH.
+    if [ "$p" = nodejs ] && command -v node >/dev/null 2>&1; then continue; fi
+    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+    echo "Brumo's page build needs Node.js 20 or newer (found: $(node --version 2>/dev/null || echo none))." >&2
+    exit 1
+fi

@@ -1,0 +1,10 @@
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt, in name order.
+macro(brumo_add_subdirectories)
+    file(GLOB _brumo_subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT _brumo_subdirs)
+    foreach(_dir ${_brumo_subdirs})
+        if(IS_DIRECTORY ${_dir} AND EXISTS ${_dir}/CMakeLists.txt)
+            add_subdirectory(${_dir})
+        endif()
+    endforeach()
+endmacro()

@@ -10,7 +10,7 @@ build_packages=(
     nlohmann-json3-dev libbrotli-dev zlib1g-dev
     libgtest-dev libgmock-dev
     libwebkit2gtk-4.1-dev libcpp-httplib-dev
-    nodejs npm
+    nodejs npm python3 librsvg2-bin
 )
 test_packages=(
     lame ffmpeg sox python3-mutagen eyed3 id3v2

@@ -1,0 +1,29 @@
+#pragma once
+
+// The ID3v2 tag reader: versions 2.2, 2.3 and 2.4, at the first byte of the source or in the ID3
+// chunk of a RIFF WAVE or AIFF container.
+
+#include "mp3/id3v2/error.hpp"
+#include "mp3/id3v2/tag.hpp"
+#include "mp3/io/byte_source.hpp"
+
+#include <expected>
+#include <filesystem>
+
+namespace brumo::id3v2 {
+
+struct ReadOptions {
+    // False: picture frames are decoded and checked, but their bytes are neither read nor kept
+    // (the scan needs only texts). The tag is then marked and cannot be written.
+    bool picture_data = true;
+};
+
+// ErrorKind::NoTag when the source holds no tag where one is looked for; any other error means a
+// tag is there but cannot be decoded (none of its frames is used). Reads the tag region only.
+std::expected<Tag, Error> read_tag(mp3::ByteSource& source, const ReadOptions& options = {});
+
+// Opens the file for reading (failure: ErrorKind::Io) and reads its tag.
+std::expected<Tag, Error> read_tag_from_path(const std::filesystem::path& path,
+                                             const ReadOptions& options = {});
+
+} // namespace brumo::id3v2

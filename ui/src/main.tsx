@@ -1,12 +1,21 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import App from "./App";
+import { showFatalErrorScreen } from "./components/FatalErrorScreen";
+import { installErrorHandlers } from "./lib/errorReport";
 import "./index.css";
 
-const root = document.getElementById("root");
-if (!root) throw new Error("Root element not found");
-createRoot(root).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+console.log("Brumo: Application starting...");
+installErrorHandlers();
+try {
+  const root = document.getElementById("root");
+  if (!root) throw new Error("Root element not found");
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+} catch (error) {
+  console.error("Brumo: Fatal crash during initialization", error);
+  showFatalErrorScreen(error);
+}

@@ -17,6 +17,12 @@
 
 namespace brumo::platform {
 
+#ifdef _WIN32
+using NativeHandle = void*; // HANDLE
+#else
+using NativeHandle = int; // file descriptor
+#endif
+
 // The user's temporary folder as the system reports it now (on Linux TMPDIR, else /tmp).
 // Looked up anew on every call; empty when the system cannot report one.
 std::filesystem::path temp_dir();
@@ -27,7 +33,8 @@ std::string system_error_text(const std::error_code& ec);
 
 // The final path of an existing file as the file system reports it for an open handle:
 // absolute, links resolved (on Windows the "\\?\" form). An error when it cannot be had.
-std::expected<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& p);
+std::expected<std::filesystem::path, std::error_code>
+canonical_path(const std::filesystem::path& p);
 
 // One "\\?\" removed from the start of a Windows path (exactly those four characters, only at
 // the start), then every "\" replaced by "/". Pure text work, so it is tested on every system.
@@ -45,7 +52,9 @@ class File {
     File& operator=(const File&) = delete;
 
     static std::expected<File, std::error_code> open_read(const std::filesystem::path& p);
-    // Read and write access to an existing file (never created); fails for a read-only file.
+    // Read and write access to an existing file (never created). A read-only file (on Linux: no
+    // write permission bit set for anyone) is refused with EACCES, also for root, as the read-only
+    // attribute refuses every writer on Windows.
     static std::expected<File, std::error_code> open_read_write(const std::filesystem::path& p);
 
     // Length in bytes of the open file.
@@ -57,28 +66,42 @@ class File {
     std::expected<void, std::error_code> write_at(std::uint64_t offset,
                                                   std::span<const std::uint8_t> bytes) const;
     std::expected<void, std::error_code> sync() const;
-    bool is_open() const { return handle_ >= 0; }
-    int native_handle() const { return handle_; }
+    bool is_open() const { return handle_ != invalid_handle(); }
+    NativeHandle native_handle() const { return handle_; }
 
   private:
-    explicit File(int handle) : handle_(handle) {}
-    int handle_ = -1;
+    friend class ReplacementFile;
+    static NativeHandle invalid_handle() {
+#ifdef _WIN32
+        return reinterpret_cast<NativeHandle>(static_cast<std::intptr_t>(-1));
+#else
+        return -1;
+#endif
+    }
+    explicit File(NativeHandle handle) : handle_(handle) {}
+    void close() noexcept;
+    NativeHandle handle_ = invalid_handle();
 };
 
 // A new file beside `target` (same folder, hidden name) that replaces `target` in one atomic
 // step on commit(), taking over its permission bits. Removed when not committed, so a failure at
-// any step leaves `target` as it was and no stray file behind.
+// any step leaves `target` as it was and no stray file behind. `target` must be an existing
+// regular file that may be written (a read-only one is refused with EACCES, as by
+// File::open_read_write); a symbolic link is followed, and the file it leads to is replaced.
 class ReplacementFile {
   public:
-    static std::expected<ReplacementFile, std::error_code> create_beside(
-        const std::filesystem::path& target);
+    static std::expected<ReplacementFile, std::error_code>
+    create_beside(const std::filesystem::path& target);
     ~ReplacementFile();
     ReplacementFile(ReplacementFile&& other) noexcept;
     ReplacementFile& operator=(ReplacementFile&&) = delete;
 
+    // Appends to the new file. After a failed write, commit() refuses.
     std::expected<void, std::error_code> write(std::span<const std::uint8_t> bytes);
-    // Flushes the data to disk, copies the permission bits of `target` and renames over it.
+    // Flushes the data to disk, copies the permission bits (and, where allowed, the owner) of
+    // `target`, renames over it and flushes the folder. After a failure nothing has changed.
     std::expected<void, std::error_code> commit();
+    std::uint64_t bytes_written() const { return written_; }
 
   private:
     ReplacementFile(std::filesystem::path target, std::filesystem::path temp, File file)
@@ -87,13 +110,19 @@ class ReplacementFile {
     std::filesystem::path temp_;
     File file_;
     std::uint64_t written_ = 0;
+    bool failed_ = false; // a write failed: the file is incomplete and must not be committed
     bool committed_ = false;
 };
 
 namespace testing {
 // Test hook: after this many more bytes have been written through File::write_at or
-// ReplacementFile::write, the next write fails with "no space left on device". Negative: off.
+// ReplacementFile::write, the write that crosses the limit stores the bytes up to it and fails
+// with "no space left on device" (ENOSPC), and so does every later write, until the hook is
+// set again. Negative: off (the default).
 void fail_writes_after(std::int64_t bytes);
+// Test hook: makes move_no_replace behave as on a file system that refuses renameat2, so that
+// its link + unlink path runs.
+void refuse_renameat2(bool refuse);
 } // namespace testing
 
 // The whole file in memory.
@@ -104,11 +133,13 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
 std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
                                                      const std::filesystem::path& to);
 
-// Removes a file, also a read-only one; never a folder (a folder gives an access-denied error).
+// Removes a file, also a read-only one; never a folder (a folder gives the access-denied error,
+// EACCES on Linux, ERROR_ACCESS_DENIED on Windows). A symbolic link is removed, not its target.
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& p);
 
 // The join the commands use to form a path they hand back to the page: `parent` exactly as
-// received, the native separator (not added after a parent ending in "/" or "\"), then `name`.
+// received, the native separator (not added after a parent ending in "/" or "\", nor after an
+// empty parent), then `name`.
 std::string join_for_display(std::string_view parent, std::string_view name);
 
 } // namespace brumo::platform

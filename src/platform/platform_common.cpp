@@ -1,0 +1,79 @@
+// The parts of the platform layer that are the same on every system: pure text work and the
+// write-failure test hook.
+
+#include "platform/detail.hpp"
+#include "platform/platform.hpp"
+
+#include <atomic>
+
+namespace brumo::platform {
+
+std::string strip_extended_prefix(std::string_view windows_path) {
+    constexpr std::string_view prefix = R"(\\?\)";
+    if (windows_path.starts_with(prefix)) {
+        windows_path.remove_prefix(prefix.size());
+    }
+    std::string out(windows_path);
+    for (char& c : out) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return out;
+}
+
+std::string join_for_display(std::string_view parent, std::string_view name) {
+#ifdef _WIN32
+    constexpr char separator = '\\';
+#else
+    constexpr char separator = '/';
+#endif
+    std::string out;
+    out.reserve(parent.size() + 1 + name.size());
+    out.append(parent);
+    // An empty parent (a bare file name) gets no separator, as a path join would do.
+    if (!parent.empty() && parent.back() != '/' && parent.back() != '\\') {
+        out.push_back(separator);
+    }
+    out.append(name);
+    return out;
+}
+
+namespace {
+std::atomic<std::int64_t> write_budget{-1};
+std::atomic<bool> renameat2_refused{false};
+} // namespace
+
+namespace testing {
+void fail_writes_after(std::int64_t bytes) {
+    write_budget.store(bytes);
+}
+void refuse_renameat2(bool refuse) {
+    renameat2_refused.store(refuse);
+}
+} // namespace testing
+
+namespace detail {
+
+bool take_write_budget(std::size_t wanted, std::size_t& allowed) {
+    allowed = wanted;
+    std::int64_t budget = write_budget.load(std::memory_order_relaxed);
+    if (budget < 0) {
+        return true;
+    }
+    if (static_cast<std::uint64_t>(budget) < wanted) {
+        allowed = static_cast<std::size_t>(budget);
+        write_budget.store(0);
+        return false;
+    }
+    write_budget.store(budget - static_cast<std::int64_t>(wanted));
+    return true;
+}
+
+bool renameat2_is_refused() {
+    return renameat2_refused.load(std::memory_order_relaxed);
+}
+
+} // namespace detail
+
+} // namespace brumo::platform

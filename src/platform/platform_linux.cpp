@@ -1,0 +1,406 @@
+// The platform layer on Linux (and other POSIX systems with /proc and renameat2).
+#ifndef _WIN32
+
+#include "platform/detail.hpp"
+#include "platform/platform.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brumo::platform {
+
+namespace {
+
+std::error_code last_error() {
+    return {errno, std::system_category()};
+}
+std::error_code error_of(int code) {
+    return {code, std::system_category()};
+}
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A file that nobody may write (no write bit at all) counts as read-only, for root as well.
+bool is_read_only(const struct stat& st) {
+    return (st.st_mode & 0222) == 0;
+}
+
+std::string random_hex(std::size_t bytes) {
+    unsigned char raw[16] = {};
+    bytes = std::min(bytes, sizeof raw);
+    if (::getrandom(raw, bytes, GRND_NONBLOCK) != static_cast<ssize_t>(bytes)) {
+        // The name only needs to be unlikely to clash; O_EXCL catches the rest.
+        std::uint64_t x = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                          reinterpret_cast<std::uintptr_t>(&raw);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            raw[i] = static_cast<unsigned char>(x >> ((i % 8) * 8));
+        }
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        out.push_back(digits[raw[i] >> 4]);
+        out.push_back(digits[raw[i] & 15]);
+    }
+    return out;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    int fd =
+        open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Some file systems refuse fsync on a folder; the rename itself has happened.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+std::filesystem::path temp_dir() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr && *tmpdir != '\0') {
+        return tmpdir;
+    }
+    return "/tmp";
+}
+
+std::string system_error_text(const std::error_code& ec) {
+    return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+std::expected<std::filesystem::path, std::error_code>
+canonical_path(const std::filesystem::path& p) {
+    // O_PATH needs no read permission, so a locked file still has its canonical path.
+    int fd = open_retrying(p.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(last_error());
+    }
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+    struct stat st {};
+    bool gone = ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+    ::close(fd);
+    if (gone) {
+        return std::unexpected(error_of(ENOENT));
+    }
+    if (n > 0 && static_cast<std::size_t>(n) < target.size() && target[0] == '/') {
+        target.resize(static_cast<std::size_t>(n));
+        return std::filesystem::path(std::move(target));
+    }
+    // Without /proc: resolve the name instead.
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(p.c_str(), nullptr),
+                                                         &std::free);
+    if (!resolved) {
+        return std::unexpected(last_error());
+    }
+    return std::filesystem::path(resolved.get());
+}
+
+// ---- File
+
+File::~File() {
+    close();
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid_handle())) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, invalid_handle());
+    }
+    return *this;
+}
+
+void File::close() noexcept {
+    if (handle_ >= 0) {
+        ::close(handle_);
+        handle_ = invalid_handle();
+    }
+}
+
+std::expected<File, std::error_code> File::open_read(const std::filesystem::path& p) {
+    // O_NONBLOCK: opening a FIFO must not hang; it changes nothing for regular files.
+    int fd = open_retrying(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::unexpected(last_error());
+    }
+    return File(fd);
+}
+
+std::expected<File, std::error_code> File::open_read_write(const std::filesystem::path& p) {
+    int fd = open_retrying(p.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return std::unexpected(last_error());
+    }
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (is_read_only(st)) {
+        return std::unexpected(error_of(EACCES));
+    }
+    return file;
+}
+
+std::expected<std::uint64_t, std::error_code> File::size() const {
+    struct stat st {};
+    if (::fstat(handle_, &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::expected<std::size_t, std::error_code> File::read_at(std::uint64_t offset,
+                                                          std::span<std::uint8_t> out) const {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(handle_, out.data() + done, out.size() - done,
+                            static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(last_error());
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::expected<void, std::error_code> File::write_at(std::uint64_t offset,
+                                                    std::span<const std::uint8_t> bytes) const {
+    std::size_t allowed = 0;
+    bool ok = detail::take_write_budget(bytes.size(), allowed);
+    std::size_t done = 0;
+    while (done < allowed) {
+        ssize_t n = ::pwrite(handle_, bytes.data() + done, allowed - done,
+                             static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(last_error());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (!ok) {
+        return std::unexpected(error_of(ENOSPC));
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> File::sync() const {
+    if (::fsync(handle_) != 0) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+// ---- ReplacementFile
+
+std::expected<ReplacementFile, std::error_code>
+ReplacementFile::create_beside(const std::filesystem::path& target) {
+    auto resolved = canonical_path(target);
+    if (!resolved) {
+        return std::unexpected(resolved.error());
+    }
+    struct stat st {};
+    if (::stat(resolved->c_str(), &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return std::unexpected(error_of(EISDIR));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return std::unexpected(error_of(EINVAL));
+    }
+    // Replacing needs no write access to the file itself, only to the folder; refuse what could
+    // not be written in place, so that a read-only file stays read-only in every sense.
+    if (is_read_only(st) || ::faccessat(AT_FDCWD, resolved->c_str(), W_OK, AT_EACCESS) != 0) {
+        return std::unexpected(error_of(is_read_only(st) ? EACCES : errno));
+    }
+    std::filesystem::path folder = resolved->parent_path();
+    std::string base = "." + resolved->filename().string() + ".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::filesystem::path temp = folder / (base + random_hex(6) + ".brumo-tmp");
+        int fd =
+            open_retrying(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            return ReplacementFile(std::move(*resolved), std::move(temp), File(fd));
+        }
+        if (errno != EEXIST) {
+            return std::unexpected(last_error());
+        }
+    }
+    return std::unexpected(error_of(EEXIST));
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
+      file_(std::move(other.file_)), written_(other.written_), failed_(other.failed_),
+      committed_(std::exchange(other.committed_, true)) {}
+
+ReplacementFile::~ReplacementFile() {
+    file_.close();
+    if (!committed_ && !temp_.empty()) {
+        ::unlink(temp_.c_str());
+    }
+}
+
+std::expected<void, std::error_code> ReplacementFile::write(std::span<const std::uint8_t> bytes) {
+    if (committed_ || !file_.is_open()) {
+        return std::unexpected(error_of(EBADF));
+    }
+    auto written = file_.write_at(written_, bytes);
+    if (!written) {
+        failed_ = true;
+        return written;
+    }
+    written_ += bytes.size();
+    return {};
+}
+
+std::expected<void, std::error_code> ReplacementFile::commit() {
+    if (committed_ || !file_.is_open()) {
+        return std::unexpected(error_of(EBADF));
+    }
+    if (failed_) {
+        return std::unexpected(error_of(EIO));
+    }
+    if (auto synced = file_.sync(); !synced) {
+        return synced;
+    }
+    // The target as it is now: its permission bits and owner go to the new file.
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (::fchmod(file_.native_handle(), st.st_mode & 07777) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+        // Only root may give a file away; a failure keeps the writer as owner.
+        if (::fchown(file_.native_handle(), st.st_uid, st.st_gid) != 0) {
+            ::fchown(file_.native_handle(), static_cast<uid_t>(-1), st.st_gid);
+        }
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        return std::unexpected(last_error());
+    }
+    committed_ = true;
+    file_.close();
+    sync_folder(target_.parent_path());
+    return {};
+}
+
+// ---- whole files, moves and removal
+
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& p) {
+    auto file = File::open_read(p);
+    if (!file) {
+        return std::unexpected(file.error());
+    }
+    struct stat st {};
+    if (::fstat(file->native_handle(), &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return std::unexpected(error_of(EISDIR));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A device or pipe has no end to read up to.
+        return std::unexpected(error_of(EINVAL));
+    }
+    std::string out;
+    const std::size_t wanted = static_cast<std::size_t>(st.st_size);
+    std::error_code failure;
+    out.resize_and_overwrite(wanted, [&](char* data, std::size_t) {
+        // libstdc++ 12 passes the capacity as the size argument: use our own.
+        auto got = file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(data), wanted));
+        if (!got) {
+            failure = got.error();
+            return std::size_t{0};
+        }
+        return *got;
+    });
+    if (failure) {
+        return std::unexpected(failure);
+    }
+    // The file may have grown since the size was taken: read on to its end.
+    if (out.size() == wanted) {
+        std::uint8_t chunk[64 * 1024];
+        for (;;) {
+            auto got = file->read_at(out.size(), chunk);
+            if (!got) {
+                return std::unexpected(got.error());
+            }
+            if (*got == 0) {
+                break;
+            }
+            out.append(reinterpret_cast<const char*>(chunk), *got);
+        }
+    }
+    return out;
+}
+
+std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
+                                                     const std::filesystem::path& to) {
+    int code = 0;
+    if (detail::renameat2_is_refused()) {
+        code = EINVAL;
+    } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    } else {
+        code = errno;
+    }
+    if (code != EINVAL && code != ENOSYS && code != ENOTSUP) {
+        return std::unexpected(error_of(code));
+    }
+    // The file system does not know RENAME_NOREPLACE: a hard link is just as unwilling to
+    // replace, and the old name goes once the new one exists.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (::unlink(from.c_str()) != 0) {
+        std::error_code failure = last_error();
+        ::unlink(to.c_str());
+        return std::unexpected(failure);
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& p) {
+    // unlink never removes a folder; Linux answers EISDIR, reported as access denied so that
+    // every system gives the same kind of refusal. The file's own permission bits do not
+    // matter to unlink, so a read-only file needs no second attempt.
+    if (::unlink(p.c_str()) != 0) {
+        int code = errno;
+        return std::unexpected(error_of(code == EISDIR ? EACCES : code));
+    }
+    return {};
+}
+
+} // namespace brumo::platform
+
+#endif // !_WIN32

@@ -1,0 +1,391 @@
+// The platform layer on Windows. Not built on Linux; kept small and close to the Linux file so
+// that a Windows build has the same behaviour to start from.
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include "platform/detail.hpp"
+#include "platform/platform.hpp"
+
+#include <algorithm>
+#include <random>
+#include <windows.h>
+
+namespace brumo::platform {
+
+namespace {
+
+std::error_code error_of(DWORD code) {
+    return {static_cast<int>(code), std::system_category()};
+}
+std::error_code last_error() {
+    return error_of(::GetLastError());
+}
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::string to_utf8(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                  0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+std::wstring random_hex() {
+    std::random_device device;
+    static constexpr wchar_t digits[] = L"0123456789abcdef";
+    std::wstring out;
+    for (int i = 0; i < 3; ++i) {
+        unsigned value = device();
+        for (int j = 0; j < 4; ++j) {
+            out.push_back(digits[(value >> (j * 4)) & 15]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::filesystem::path temp_dir() {
+    // GetTempPath2W (newer systems) gives SYSTEM its own folder; for a user both agree.
+    using TempPathFn = DWORD(WINAPI*)(DWORD, LPWSTR);
+    static const TempPathFn temp_path2 = reinterpret_cast<TempPathFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTempPath2W")));
+    wchar_t buffer[MAX_PATH + 2];
+    DWORD n = temp_path2 != nullptr ? temp_path2(MAX_PATH + 2, buffer)
+                                    : ::GetTempPathW(MAX_PATH + 2, buffer);
+    if (n == 0 || n > MAX_PATH + 1) {
+        return {};
+    }
+    return std::filesystem::path(std::wstring(buffer, n));
+}
+
+std::string system_error_text(const std::error_code& ec) {
+    std::string text;
+    if (ec.category() == std::system_category()) {
+        LPWSTR message = nullptr;
+        DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(ec.value()), 0,
+                                   reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+        if (n != 0 && message != nullptr) {
+            std::wstring_view view(message, n);
+            while (!view.empty() &&
+                   (view.back() == L'\r' || view.back() == L'\n' || view.back() == L' ')) {
+                view.remove_suffix(1);
+            }
+            text = to_utf8(view);
+        }
+        if (message != nullptr) {
+            ::LocalFree(message);
+        }
+    } else {
+        text = ec.message();
+    }
+    return text + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+std::expected<std::filesystem::path, std::error_code>
+canonical_path(const std::filesystem::path& p) {
+    // No access rights asked: a file that others hold locked still has its final path.
+    HANDLE h = ::CreateFileW(p.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return std::unexpected(last_error());
+    }
+    std::wstring buffer(MAX_PATH, L'\0');
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD n =
+        ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
+    if (n >= buffer.size()) {
+        // Too small: n is the size needed, terminator included.
+        buffer.resize(n);
+        n = ::GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
+    }
+    std::error_code failure = n == 0 || n >= buffer.size() ? last_error() : std::error_code{};
+    ::CloseHandle(h);
+    if (failure) {
+        return std::unexpected(failure);
+    }
+    buffer.resize(n);
+    return std::filesystem::path(std::move(buffer));
+}
+
+// ---- File
+
+File::~File() {
+    close();
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid_handle())) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, invalid_handle());
+    }
+    return *this;
+}
+
+void File::close() noexcept {
+    if (handle_ != invalid_handle()) {
+        ::CloseHandle(handle_);
+        handle_ = invalid_handle();
+    }
+}
+
+std::expected<File, std::error_code> File::open_read(const std::filesystem::path& p) {
+    HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return std::unexpected(last_error());
+    }
+    return File(h);
+}
+
+std::expected<File, std::error_code> File::open_read_write(const std::filesystem::path& p) {
+    // The read-only attribute makes this fail with ERROR_ACCESS_DENIED.
+    HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return std::unexpected(last_error());
+    }
+    return File(h);
+}
+
+std::expected<std::uint64_t, std::error_code> File::size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_, &size)) {
+        return std::unexpected(last_error());
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::expected<std::size_t, std::error_code> File::read_at(std::uint64_t offset,
+                                                          std::span<std::uint8_t> out) const {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        OVERLAPPED at{};
+        std::uint64_t position = offset + done;
+        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle_, out.data() + done, chunk, &got, &at)) {
+            DWORD code = ::GetLastError();
+            if (code == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return std::unexpected(error_of(code));
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+std::expected<void, std::error_code> File::write_at(std::uint64_t offset,
+                                                    std::span<const std::uint8_t> bytes) const {
+    std::size_t allowed = 0;
+    bool ok = detail::take_write_budget(bytes.size(), allowed);
+    std::size_t done = 0;
+    while (done < allowed) {
+        OVERLAPPED at{};
+        std::uint64_t position = offset + done;
+        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(allowed - done, 1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(handle_, bytes.data() + done, chunk, &put, &at)) {
+            return std::unexpected(last_error());
+        }
+        done += put;
+    }
+    if (!ok) {
+        return std::unexpected(error_of(ERROR_DISK_FULL));
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> File::sync() const {
+    if (!::FlushFileBuffers(handle_)) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+// ---- ReplacementFile
+
+std::expected<ReplacementFile, std::error_code>
+ReplacementFile::create_beside(const std::filesystem::path& target) {
+    DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return std::unexpected(last_error());
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        return std::unexpected(error_of(ERROR_ACCESS_DENIED));
+    }
+    // Proves that the file may be written now (access rights, other programs' sharing).
+    if (auto probe = File::open_read_write(target); !probe) {
+        return std::unexpected(probe.error());
+    }
+    std::filesystem::path folder = target.parent_path();
+    std::wstring base = L"." + target.filename().wstring() + L".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::filesystem::path temp = folder / (base + random_hex() + L".brumo-tmp");
+        HANDLE h =
+            ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            return ReplacementFile(target, std::move(temp), File(h));
+        }
+        DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            return std::unexpected(error_of(code));
+        }
+    }
+    return std::unexpected(error_of(ERROR_FILE_EXISTS));
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
+      file_(std::move(other.file_)), written_(other.written_), failed_(other.failed_),
+      committed_(std::exchange(other.committed_, true)) {}
+
+ReplacementFile::~ReplacementFile() {
+    file_.close();
+    if (!committed_ && !temp_.empty()) {
+        ::DeleteFileW(temp_.c_str());
+    }
+}
+
+std::expected<void, std::error_code> ReplacementFile::write(std::span<const std::uint8_t> bytes) {
+    if (committed_ || !file_.is_open()) {
+        return std::unexpected(error_of(ERROR_INVALID_HANDLE));
+    }
+    auto written = file_.write_at(written_, bytes);
+    if (!written) {
+        failed_ = true;
+        return written;
+    }
+    written_ += bytes.size();
+    return {};
+}
+
+std::expected<void, std::error_code> ReplacementFile::commit() {
+    if (committed_ || !file_.is_open()) {
+        return std::unexpected(error_of(ERROR_INVALID_HANDLE));
+    }
+    if (failed_) {
+        return std::unexpected(error_of(ERROR_WRITE_FAULT));
+    }
+    if (auto synced = file_.sync(); !synced) {
+        return synced;
+    }
+    // The new file takes the target's attributes (it was created hidden).
+    DWORD attributes = ::GetFileAttributesW(target_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return std::unexpected(last_error());
+    }
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    if (!::SetFileInformationByHandle(file_.native_handle(), FileBasicInfo, &basic, sizeof basic)) {
+        return std::unexpected(last_error());
+    }
+    file_.close();
+    // A rename within the folder: atomic on NTFS, and the target is never left missing.
+    if (!::MoveFileExW(temp_.c_str(), target_.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return std::unexpected(last_error());
+    }
+    committed_ = true;
+    return {};
+}
+
+// ---- whole files, moves and removal
+
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& p) {
+    auto file = File::open_read(p);
+    if (!file) {
+        return std::unexpected(file.error());
+    }
+    auto size = file->size();
+    if (!size) {
+        return std::unexpected(size.error());
+    }
+    const std::size_t wanted = static_cast<std::size_t>(*size);
+    std::string out;
+    std::error_code failure;
+    out.resize_and_overwrite(wanted, [&](char* data, std::size_t) {
+        // libstdc++ 12 passes the capacity as the size argument: use our own.
+        auto got = file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(data), wanted));
+        if (!got) {
+            failure = got.error();
+            return std::size_t{0};
+        }
+        return *got;
+    });
+    if (failure) {
+        return std::unexpected(failure);
+    }
+    if (out.size() == wanted) {
+        std::uint8_t chunk[64 * 1024];
+        for (;;) {
+            auto got = file->read_at(out.size(), chunk);
+            if (!got) {
+                return std::unexpected(got.error());
+            }
+            if (*got == 0) {
+                break;
+            }
+            out.append(reinterpret_cast<const char*>(chunk), *got);
+        }
+    }
+    return out;
+}
+
+std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
+                                                     const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when anything is at `to`, and without
+    // MOVEFILE_COPY_ALLOWED it stays on one volume.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& p) {
+    DWORD attributes = ::GetFileAttributesW(p.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::unexpected(error_of(ERROR_ACCESS_DENIED));
+    }
+    if (::DeleteFileW(p.c_str())) {
+        return {};
+    }
+    DWORD first = ::GetLastError();
+    if (first == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        if (::SetFileAttributesW(p.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+            if (::DeleteFileW(p.c_str())) {
+                return {};
+            }
+            ::SetFileAttributesW(p.c_str(), attributes);
+        }
+    }
+    return std::unexpected(error_of(first));
+}
+
+} // namespace brumo::platform
+
+#endif // _WIN32

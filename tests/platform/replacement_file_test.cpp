@@ -1,0 +1,138 @@
+#include "platform/platform.hpp"
+#include "support/temp_dir.hpp"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace brumo::platform;
+using brumo::test::TempDir;
+
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::error_code os_error(int code) {
+    return {code, std::system_category()};
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class ReplacementFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        target_ = dir_ / "song.mp3";
+        brumo::test::write_file(target_, "original contents");
+        ::chmod(target_.c_str(), 0640);
+    }
+    void TearDown() override { brumo::platform::testing::fail_writes_after(-1); }
+
+    TempDir dir_;
+    fs::path target_;
+};
+
+} // namespace
+
+TEST_F(ReplacementFileTest, CommitReplacesTheTargetAndKeepsItsPermissionBits) {
+    auto replacement = ReplacementFile::create_beside(target_);
+    ASSERT_TRUE(replacement.has_value());
+    // The new file is hidden and lives in the same folder until the commit.
+    auto during = names_in(dir_.path());
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].front(), '.');
+    ASSERT_TRUE(replacement->write(bytes_of("new ")).has_value());
+    ASSERT_TRUE(replacement->write(bytes_of("contents")).has_value());
+    EXPECT_EQ(replacement->bytes_written(), 12u);
+    EXPECT_EQ(read_whole_file(target_).value(), "original contents");
+    ASSERT_TRUE(replacement->commit().has_value());
+
+    EXPECT_EQ(read_whole_file(target_).value(), "new contents");
+    EXPECT_EQ(mode_of(target_), 0640u);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"song.mp3"});
+}
+
+TEST_F(ReplacementFileTest, ADroppedReplacementLeavesTheTargetAndNoStrayFile) {
+    {
+        auto replacement = ReplacementFile::create_beside(target_);
+        ASSERT_TRUE(replacement.has_value());
+        ASSERT_TRUE(replacement->write(bytes_of("half of the new")).has_value());
+    }
+    EXPECT_EQ(read_whole_file(target_).value(), "original contents");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"song.mp3"});
+}
+
+TEST_F(ReplacementFileTest, AFailedWriteCannotBeCommittedAndLeavesNothingBehind) {
+    {
+        auto replacement = ReplacementFile::create_beside(target_);
+        ASSERT_TRUE(replacement.has_value());
+        ASSERT_TRUE(replacement->write(bytes_of("header")).has_value());
+        brumo::platform::testing::fail_writes_after(
+            3); // the data copy has started when the disk fills up
+        auto failed = replacement->write(bytes_of("audio data"));
+        ASSERT_FALSE(failed.has_value());
+        EXPECT_EQ(failed.error(), os_error(ENOSPC));
+        brumo::platform::testing::fail_writes_after(-1);
+        // A caller that ignores the failure still cannot put a truncated file in place.
+        EXPECT_FALSE(replacement->commit().has_value());
+    }
+    EXPECT_EQ(read_whole_file(target_).value(), "original contents");
+    EXPECT_EQ(mode_of(target_), 0640u);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"song.mp3"});
+}
+
+TEST_F(ReplacementFileTest, MovedReplacementCommitsOnceAndCleansUpOnce) {
+    auto created = ReplacementFile::create_beside(target_);
+    ASSERT_TRUE(created.has_value());
+    ReplacementFile moved(std::move(*created));
+    ASSERT_TRUE(moved.write(bytes_of("moved")).has_value());
+    ASSERT_TRUE(moved.commit().has_value());
+    EXPECT_FALSE(moved.commit().has_value());
+    EXPECT_EQ(read_whole_file(target_).value(), "moved");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"song.mp3"});
+}
+
+TEST_F(ReplacementFileTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+    fs::create_symlink(target_, dir_ / "link.mp3");
+    auto replacement = ReplacementFile::create_beside(dir_ / "link.mp3");
+    ASSERT_TRUE(replacement.has_value());
+    ASSERT_TRUE(replacement->write(bytes_of("through the link")).has_value());
+    ASSERT_TRUE(replacement->commit().has_value());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.mp3"));
+    EXPECT_EQ(read_whole_file(target_).value(), "through the link");
+}
+
+TEST_F(ReplacementFileTest, RefusesTargetsThatCannotBeWritten) {
+    ::chmod(target_.c_str(), 0444);
+    auto read_only = ReplacementFile::create_beside(target_);
+    ASSERT_FALSE(read_only.has_value());
+    EXPECT_EQ(read_only.error(), os_error(EACCES));
+
+    auto missing = ReplacementFile::create_beside(dir_ / "missing.mp3");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), os_error(ENOENT));
+    EXPECT_FALSE(fs::exists(dir_ / "missing.mp3"));
+
+    fs::create_directory(dir_ / "folder.mp3");
+    auto folder = ReplacementFile::create_beside(dir_ / "folder.mp3");
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_EQ(folder.error(), os_error(EISDIR));
+
+    EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"folder.mp3", "song.mp3"}));
+    EXPECT_EQ(read_whole_file(target_).value(), "original contents");
+}

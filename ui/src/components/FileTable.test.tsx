@@ -1,0 +1,102 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { record } from "@/lib/testRecords";
+import FileTable from "./FileTable";
+
+function renderTable(overrides: Partial<Parameters<typeof FileTable>[0]> = {}) {
+  const props = {
+    files: [record({ filename: "a.mp3", bitrate: 320, duration: 61 }), record({ filename: "b.mp3" })],
+    selectedPath: null,
+    sortField: "filename" as const,
+    sortOrder: "asc" as const,
+    onSort: vi.fn(),
+    onSelect: vi.fn(),
+    onDoubleClick: vi.fn(),
+    onEdit: vi.fn(),
+    onDelete: vi.fn(),
+    onOrganize: vi.fn(),
+    ...overrides,
+  };
+  render(<FileTable {...props} />);
+  return props;
+}
+
+const row = (filename: string) => screen.getByText(filename).closest("tr")!;
+
+describe("FileTable", () => {
+  afterEach(() => {
+    cleanup();
+    delete window.__BRUMO__;
+  });
+
+  it("shows one row per record with its cells", () => {
+    renderTable();
+    const cells = within(row("a.mp3")).getAllByRole("cell");
+    expect(cells.map((c) => c.textContent)).toEqual(["a.mp3", "-", "-", "320kbps", "1:01", "整理する"]);
+    expect(within(row("b.mp3")).getAllByRole("cell")[3].textContent).toBe("-");
+  });
+
+  it("selects on click and plays on double click", () => {
+    const props = renderTable();
+    fireEvent.click(row("a.mp3"));
+    fireEvent.doubleClick(row("a.mp3"));
+    expect(props.onSelect).toHaveBeenCalledWith(props.files[0]);
+    expect(props.onDoubleClick).toHaveBeenCalledWith(props.files[0]);
+  });
+
+  it.each(["ファイル名をコピー", "Brumoで再生", "フォルダで開く", "タグを編集", "ファイルを削除"])(
+    "the %s button keeps clicks and double clicks from the row",
+    (title) => {
+      window.__BRUMO__ = { invoke: vi.fn(() => Promise.resolve(null)), windowLabel: "main" };
+      Object.assign(navigator, { clipboard: { writeText: vi.fn(() => Promise.resolve()) } });
+      const props = renderTable();
+      const button = within(row("a.mp3")).getByTitle(title);
+      fireEvent.click(button);
+      fireEvent.doubleClick(button);
+      expect(props.onSelect).not.toHaveBeenCalled();
+      // Only the play button plays, and only once: from its click.
+      expect(props.onDoubleClick).toHaveBeenCalledTimes(title === "Brumoで再生" ? 1 : 0);
+    },
+  );
+
+  it("reveals the record's path as a one-element list", () => {
+    const invoke = vi.fn(() => Promise.resolve(null));
+    window.__BRUMO__ = { invoke, windowLabel: "main" };
+    renderTable();
+    fireEvent.click(within(row("a.mp3")).getByTitle("フォルダで開く"));
+    expect(invoke).toHaveBeenCalledWith("plugin:opener|reveal_item_in_dir", { paths: ["/music/a.mp3"] });
+  });
+
+  it("deletes only after a yes in the in-page question", () => {
+    const props = renderTable();
+    fireEvent.click(within(row("b.mp3")).getByTitle("ファイルを削除"));
+    expect(screen.getByText("「b.mp3」を削除してもよろしいですか？")).toBeTruthy();
+    fireEvent.click(screen.getByText("キャンセル"));
+    expect(screen.queryByText("「b.mp3」を削除してもよろしいですか？")).toBeNull();
+    expect(props.onDelete).not.toHaveBeenCalled();
+
+    fireEvent.click(within(row("b.mp3")).getByTitle("ファイルを削除"));
+    fireEvent.click(screen.getByText("削除する"));
+    expect(props.onDelete).toHaveBeenCalledWith("/music/b.mp3");
+    expect(props.onSelect).not.toHaveBeenCalled();
+  });
+
+  it("sorts from the three sortable headers only and marks the active one", () => {
+    const props = renderTable({ sortField: "artist", sortOrder: "desc" });
+    for (const text of ["ファイル名", "タイトル", "アーティスト", "品質", "長さ", "アクション"]) {
+      fireEvent.click(screen.getByText(text));
+    }
+    expect(props.onSort.mock.calls).toEqual([["filename"], ["artist"], ["quality"]]);
+    const marks = document.querySelectorAll("[data-sort-indicator]");
+    expect(marks).toHaveLength(1);
+    expect(marks[0].getAttribute("data-sort-indicator")).toBe("desc");
+    expect(marks[0].closest("th")!.textContent).toBe("アーティスト");
+  });
+
+  it("keeps the header and shows the notice for an empty list", () => {
+    renderTable({ files: [] });
+    expect(screen.getByText("ファイル名")).toBeTruthy();
+    expect(screen.getByText("該当するファイルが見つかりません")).toBeTruthy();
+    expect(screen.getByText("検索ワードを変えるか、ライブラリを更新してください。")).toBeTruthy();
+  });
+});

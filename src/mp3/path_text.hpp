@@ -1,0 +1,47 @@
+#pragma once
+
+// Path texts as the page sends them. The parts are taken the way the commands have always
+// taken them (a trailing separator or "." component ignored, the parent a prefix of the text as
+// received), so that what a command hands back starts with exactly what the page sent.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace brumo::mp3 {
+
+// The last component when it is a plain name: none for "", "/", "." or a path ending in "..".
+std::optional<std::string_view> path_file_name(std::string_view path);
+
+// Everything before the last component, trailing separators removed ("" for a bare name, "/"
+// for a name in the root); none for "" and "/".
+std::optional<std::string_view> path_parent(std::string_view path);
+
+// The part of `name` after its last ".", unless that "." is the first character; none when
+// there is no such ".". "a.b.Mp3" -> "Mp3", ".mp3" -> none, "song." -> "".
+std::optional<std::string_view> name_extension(std::string_view name);
+
+// `name` without its last "." and what follows ("a.b.Mp3" -> "a.b"; ".mp3" stays ".mp3").
+std::string_view name_stem(std::string_view name);
+
+// True when `name` ends with ".mp3" in any letter case (the lower-case form of a non-ASCII
+// character never ends in one of these four ASCII characters).
+bool ends_with_mp3(std::string_view name);
+
+// The path for a file-system call. A text with a NUL character cannot name a file (the system
+// would stop reading the name there), so it is refused as an invalid argument.
+std::expected<std::filesystem::path, std::error_code> fs_path(std::string_view text);
+
+// Joins a path text and one more component the way the file-system calls see it.
+std::filesystem::path fs_join(std::string_view parent, std::string_view name);
+
+// True when a metadata query that follows links succeeds.
+bool path_exists(const std::filesystem::path& p);
+
+// The join of a parent as received and a new name, for the text handed back to the page.
+std::string display_join(std::string_view parent, std::string_view name);
+
+} // namespace brumo::mp3

@@ -1,0 +1,201 @@
+// get_mp3_metadata: the folder scan.
+
+#include "mp3/scan.hpp"
+
+#include "lib/crash_log.hpp"
+#include "mp3/command_errors.hpp"
+#include "mp3/commands.hpp"
+#include "mp3/id3v2/id3v2.hpp"
+#include "mp3/io/byte_source.hpp"
+#include "mp3/mpeg/mpeg.hpp"
+#include "mp3/path_text.hpp"
+#include "mp3/utf8.hpp"
+#include "mp3/walk.hpp"
+#include "mp3/year.hpp"
+#include "platform/platform.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <thread>
+
+namespace brumo::mp3 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A kept entry of the walk: the path to open and where its record goes.
+struct ScanJob {
+    fs::path canonical;
+};
+
+// The record's `path`: the canonical path as text (ill-formed parts as U+FFFD), with the
+// Windows extended-length prefix removed and "/" as separator.
+std::string record_path(const fs::path& canonical) {
+#ifdef _WIN32
+    return platform::strip_extended_prefix(utf8_lossy(canonical.string()));
+#else
+    return utf8_lossy(canonical.native());
+#endif
+}
+
+std::string record_filename(const fs::path& canonical) {
+    const auto name = path_file_name(canonical.native());
+    if (!name || !is_valid_utf8(*name)) {
+        return {};
+    }
+    return std::string(*name);
+}
+
+bool has_mp3_extension(std::string_view name) {
+    const auto ext = name_extension(name);
+    if (!ext || ext->size() != 3) {
+        return false;
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower((*ext)[0]) == 'm' && lower((*ext)[1]) == 'p' && (*ext)[2] == '3';
+}
+
+// The canonical path of a walked entry. Below a canonical root every folder on the way is a
+// real folder (links are not entered), so only the entry itself can be a link: a plain entry's
+// canonical path is the canonical root and the names below it, without asking the system.
+fs::path canonical_of(const fs::path& walked, bool is_symlink, const fs::path& root,
+                      const std::optional<fs::path>& canonical_root) {
+    if (!is_symlink && canonical_root) {
+        std::string_view below(walked.native());
+        below.remove_prefix(std::min(below.size(), root.native().size()));
+        while (!below.empty() && below.front() == '/') {
+            below.remove_prefix(1);
+        }
+        std::string joined = canonical_root->native();
+        if (!below.empty()) {
+            if (joined.empty() || joined.back() != '/') {
+                joined += '/';
+            }
+            joined += below;
+        }
+        return fs::path(std::move(joined));
+    }
+    if (auto canonical = platform::canonical_path(walked)) {
+        return std::move(*canonical);
+    }
+    return walked;
+}
+
+void fill_record(const fs::path& canonical, Mp3Metadata& record) {
+    record.path = record_path(canonical);
+    // One open serves the lock test, the tag, the duration, the size and the first frame.
+    auto source = FileSource::open(canonical);
+    record.is_locked = !source.has_value();
+    record.filename = record_filename(canonical);
+    if (!source) {
+        std::error_code ec;
+        const auto size = fs::file_size(canonical, ec);
+        record.size = ec ? 0 : size;
+        return;
+    }
+    // The scan needs texts only: picture bytes are stepped over, not read.
+    id3v2::ReadOptions options;
+    options.picture_data = false;
+    auto tag = id3v2::read_tag(*source, options);
+    if (auto seconds = mpeg::compute_duration(*source);
+        seconds && std::isfinite(*seconds) && *seconds >= 0 && *seconds < 1.8e19) {
+        record.duration = static_cast<std::uint64_t>(*seconds);
+    }
+    record.size = source->size();
+    if (auto first = mpeg::read_first_frame(*source)) {
+        record.bitrate = first->bitrate_kbps;
+        record.sample_rate = first->sample_rate;
+    }
+    if (tag) {
+        record.title = tag->first_text("TIT2");
+        record.artist = tag->first_text("TPE1");
+        record.album = tag->first_text("TALB");
+        if (auto year = tag->first_text("TYER")) {
+            record.year = parse_year(*year);
+        }
+    }
+}
+
+} // namespace
+
+unsigned scan_thread_count(std::size_t files) {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = std::min(hardware, max_scan_threads);
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, files)));
+}
+
+std::vector<fs::path> scan_file_list(const fs::path& root) {
+    std::vector<fs::path> files;
+    std::optional<fs::path> canonical_root;
+    if (auto canonical = platform::canonical_path(root)) {
+        canonical_root = std::move(*canonical);
+    }
+    walk_tree(root, [&](const WalkEntry& entry) {
+        if (!entry.is_regular_file) {
+            return;
+        }
+        const auto name = path_file_name(entry.path.native());
+        if (!name || !has_mp3_extension(*name)) {
+            return;
+        }
+        if (entry.is_root) {
+            files.push_back(canonical_root ? *canonical_root : entry.path);
+        } else {
+            files.push_back(canonical_of(entry.path, entry.is_symlink, root, canonical_root));
+        }
+    });
+    return files;
+}
+
+std::vector<Mp3Metadata> scan_files(const std::vector<fs::path>& files, unsigned threads) {
+    std::vector<Mp3Metadata> records(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= files.size()) {
+                return;
+            }
+            try {
+                fill_record(files[i], records[i]);
+            } catch (const std::exception&) {
+                // Out of memory inside one file's readers: the fields read so far stay.
+            }
+        }
+    };
+    threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(files.size())));
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads than asked; the calling thread still does the rest
+        }
+    }
+    work();
+    for (auto& w : workers) {
+        w.join();
+    }
+    return records;
+}
+
+std::expected<std::vector<Mp3Metadata>, CommandError> get_mp3_metadata(std::string dir_path) {
+    append_crash_log(texts::scan_called(dir_path));
+    // The folder must exist (links followed); a file passes too and is scanned alone.
+    const auto root = fs_path(dir_path);
+    std::error_code ec;
+    if (root) {
+        [[maybe_unused]] const auto status = fs::status(*root, ec);
+    }
+    if (!root || ec) {
+        return std::unexpected(texts::directory_missing(dir_path));
+    }
+    const auto files = scan_file_list(*root);
+    return scan_files(files, scan_thread_count(files.size()));
+}
+
+} // namespace brumo::mp3

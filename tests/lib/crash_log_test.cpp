@@ -1,0 +1,140 @@
+// The diagnostics log: created on the first entry, appended to, never disturbing the caller.
+
+#include "lib/crash_log.hpp"
+#include "support/temp_dir.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points TMPDIR at a folder for the test's lifetime.
+class TmpDirOverride {
+  public:
+    explicit TmpDirOverride(const fs::path& folder) {
+        if (const char* old = std::getenv("TMPDIR")) {
+            old_ = old;
+        }
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TmpDirOverride() {
+        if (old_) {
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+  private:
+    std::optional<std::string> old_;
+};
+
+std::string contents(const fs::path& p) {
+    const auto bytes = test::read_file(p);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(CrashLog, FirstEntryCreatesTheFileAndLaterEntriesAppend) {
+    test::TempDir dir;
+    TmpDirOverride tmp(dir.path());
+    const fs::path log = dir / "brumo_crash_log.txt";
+    EXPECT_EQ(crash_log_path(), log.string());
+    ASSERT_FALSE(fs::exists(log));
+
+    append_crash_log("--- BRUMO STARTUP ---");
+    EXPECT_EQ(contents(log), "--- BRUMO STARTUP ---\n");
+
+    append_crash_log("JS Error: boom\n  at f (app.js:1:2)");
+    append_crash_log("");
+    append_crash_log("DEBUG: Command get_mp3_artwork called for: /音楽/曲.mp3");
+    append_crash_log(std::string_view("nul\0inside", 10));
+    EXPECT_EQ(contents(log), "--- BRUMO STARTUP ---\n"
+                             "JS Error: boom\n  at f (app.js:1:2)\n"
+                             "\n"
+                             "DEBUG: Command get_mp3_artwork called for: /音楽/曲.mp3\n" +
+                                 std::string("nul\0inside\n", 11));
+}
+
+TEST(CrashLog, DeletedFileIsCreatedAgainWithOnlyTheNewEntry) {
+    test::TempDir dir;
+    TmpDirOverride tmp(dir.path());
+    append_crash_log("old");
+    fs::remove(dir / "brumo_crash_log.txt");
+    append_crash_log("new");
+    EXPECT_EQ(contents(dir / "brumo_crash_log.txt"), "new\n");
+}
+
+TEST(CrashLog, TrailingSeparatorOfTheFolderAddsNoSecondOne) {
+    test::TempDir dir;
+    TmpDirOverride tmp(dir.path().string() + "/");
+    EXPECT_EQ(crash_log_path(), dir.path().string() + "/brumo_crash_log.txt");
+    append_crash_log("x");
+    EXPECT_EQ(contents(dir / "brumo_crash_log.txt"), "x\n");
+}
+
+TEST(CrashLog, MissingFolderOrUnwritableFileIsIgnoredSilently) {
+    test::TempDir dir;
+    {
+        TmpDirOverride tmp(dir / "does-not-exist");
+        append_crash_log("lost");
+        EXPECT_FALSE(fs::exists(dir / "does-not-exist"));
+    }
+    // A log that is a folder cannot be opened for appending, even by root.
+    fs::create_directory(dir / "brumo_crash_log.txt");
+    TmpDirOverride tmp(dir.path());
+    append_crash_log("lost too");
+    EXPECT_TRUE(fs::is_directory(dir / "brumo_crash_log.txt"));
+}
+
+TEST(CrashLog, ReadOnlyFileKeepsItsContentsForAnUnprivilegedWriter) {
+    if (!test::have_program("setpriv")) {
+        GTEST_SKIP() << "setpriv missing";
+    }
+    test::TempDir dir;
+    TmpDirOverride tmp(dir.path());
+    append_crash_log("kept");
+    fs::permissions(dir / "brumo_crash_log.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);
+    // Root writes to any file, so the writer runs as an unprivileged user: brumo-invoke's
+    // log_to_file, which must still answer null.
+#ifdef BRUMO_INVOKE_PATH
+    const std::string command = "TMPDIR='" + dir.path().string() +
+                                "' setpriv --reuid=nobody --regid=nogroup --clear-groups " +
+                                BRUMO_INVOKE_PATH + " log_to_file '{\"msg\":\"lost\"}'";
+    std::string out;
+    EXPECT_EQ(test::run_command(command, &out), 0);
+    EXPECT_EQ(out, "null\n");
+    EXPECT_EQ(contents(dir / "brumo_crash_log.txt"), "kept\n");
+#else
+    GTEST_SKIP() << "brumo-invoke not built";
+#endif
+}
+
+TEST(CrashLog, ConcurrentWritersLoseNoEntry) {
+    test::TempDir dir;
+    TmpDirOverride tmp(dir.path());
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([] {
+            for (int i = 0; i < 100; ++i) {
+                append_crash_log("entry");
+            }
+        });
+    }
+    for (auto& w : writers) {
+        w.join();
+    }
+    const std::string text = contents(dir / "brumo_crash_log.txt");
+    EXPECT_EQ(text.size(), 400u * 6u);
+}
+
+} // namespace
+} // namespace brumo

@@ -1,0 +1,98 @@
+#include "webview/plugins/args.hpp"
+
+namespace brumo::webview::plugins {
+
+std::string invalid_args_text(std::string_view command, std::string_view key,
+                              std::string_view reason) {
+    std::string text = "invalid args `";
+    text += key;
+    text += "` for command `";
+    text += command;
+    text += "`: ";
+    text += reason;
+    return text;
+}
+
+std::string describe_json(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+        return "null";
+    case nlohmann::json::value_t::boolean:
+        return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+        return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float:
+        return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::string:
+        return "string " + json_text(value);
+    case nlohmann::json::value_t::array:
+        return "sequence";
+    default:
+        return "map";
+    }
+}
+
+std::expected<const nlohmann::json*, std::string> required_arg(const PluginCall& call,
+                                                               std::string_view key) {
+    if (call.args.is_object()) {
+        if (auto it = call.args.find(key); it != call.args.end()) {
+            return &*it;
+        }
+    }
+    return std::unexpected(
+        invalid_args_text(call.command, key,
+                          "command " + call.command + " missing required key " + std::string(key)));
+}
+
+std::expected<std::string, std::string> string_arg(const PluginCall& call, std::string_view key) {
+    auto value = required_arg(call, key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (!(*value)->is_string()) {
+        return std::unexpected(invalid_args_text(
+            call.command, key, "invalid type: " + describe_json(**value) + ", expected a string"));
+    }
+    return (*value)->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const PluginCall& call,
+                                                                           std::string_view key) {
+    if (!call.args.is_object()) {
+        return std::nullopt;
+    }
+    auto it = call.args.find(key);
+    if (it == call.args.end() || it->is_null()) {
+        return std::nullopt;
+    }
+    if (!it->is_string()) {
+        return std::unexpected(invalid_args_text(
+            call.command, key, "invalid type: " + describe_json(*it) + ", expected a string"));
+    }
+    return it->get<std::string>();
+}
+
+std::optional<std::string> optional_string(const nlohmann::json& object, std::string_view key) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+bool optional_bool(const nlohmann::json& object, std::string_view key, bool fallback) {
+    if (!object.is_object()) {
+        return fallback;
+    }
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean()) {
+        return fallback;
+    }
+    return it->get<bool>();
+}
+
+} // namespace brumo::webview::plugins

@@ -1,0 +1,32 @@
+// Reading a plug-in call's arguments, with refusals in the same form as the router's.
+#pragma once
+
+#include "webview/bridge/plugin.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brumo::webview::plugins {
+
+// "invalid args `<key>` for command `<command>`: <reason>"
+std::string invalid_args_text(std::string_view command, std::string_view key,
+                              std::string_view reason);
+// How a JSON value is named in a refusal: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"x\"", "sequence", "map".
+std::string describe_json(const nlohmann::json& value);
+
+// A required member of the argument object, or the refusal text.
+std::expected<const nlohmann::json*, std::string> required_arg(const PluginCall& call,
+                                                               std::string_view key);
+std::expected<std::string, std::string> string_arg(const PluginCall& call, std::string_view key);
+// Absent and null give nothing; any other non-string is refused.
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const PluginCall& call,
+                                                                           std::string_view key);
+
+// An optional member of an options object: the fallback when absent or null.
+std::optional<std::string> optional_string(const nlohmann::json& object, std::string_view key);
+bool optional_bool(const nlohmann::json& object, std::string_view key, bool fallback);
+
+} // namespace brumo::webview::plugins

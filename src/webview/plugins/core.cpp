@@ -1,0 +1,133 @@
+// plugin:webview|..., plugin:app|... and plugin:resources|...; the window's own plug-in is in
+// window.cpp.
+#include "webview/plugins/core.hpp"
+
+#include "lib/context.hpp"
+#include "webview/plugins/args.hpp"
+
+#include <cstdint>
+
+namespace brumo::webview::plugins {
+namespace {
+
+class WebviewPlugin final : public Plugin {
+  public:
+    std::string_view name() const override { return "webview"; }
+    std::expected<void, std::string> setup(Services& services) override {
+        window_ = services.window;
+        return {};
+    }
+    void invoke(PluginCall call) override {
+        if (window_ == nullptr) {
+            call.reject("the host has no window");
+            return;
+        }
+        if (call.command == "get_all_webviews") {
+            call.resolve(nlohmann::json::array(
+                {{{"label", call.webview_label}, {"windowLabel", window_->label()}}}));
+            return;
+        }
+        if (call.command == "webview_size" || call.command == "webview_position") {
+            auto label = string_arg(call, "label");
+            if (!label) {
+                call.reject(label.error());
+            } else if (*label != call.webview_label) {
+                call.reject("webview not found: " + *label);
+            } else if (call.command == "webview_size") {
+                // The one web view fills its window.
+                PhysicalSize size = window_->state().inner_size;
+                call.resolve({{"width", size.width}, {"height", size.height}});
+            } else {
+                call.resolve({{"x", 0}, {"y", 0}});
+            }
+            return;
+        }
+        if (call.command == "internal_toggle_devtools") {
+            call.reject("the developer tools are off in this host");
+            return;
+        }
+        call.reject(not_implemented_text(call.key));
+    }
+
+  private:
+    WindowControl* window_ = nullptr;
+};
+
+class AppPlugin final : public Plugin {
+  public:
+    std::string_view name() const override { return "app"; }
+    std::expected<void, std::string> setup(Services& services) override {
+        context_ = services.context;
+        return {};
+    }
+    void invoke(PluginCall call) override {
+        if (context_ == nullptr) {
+            call.reject(not_implemented_text(call.key));
+        } else if (call.command == "name") {
+            call.resolve(context_->package.name);
+        } else if (call.command == "version") {
+            call.resolve(context_->config.version);
+        } else if (call.command == "identifier") {
+            call.resolve(context_->config.identifier);
+        } else if (call.command == "supports_multiple_windows") {
+            call.resolve(false);
+        } else {
+            call.reject(not_implemented_text(call.key));
+        }
+    }
+
+  private:
+    const Context* context_ = nullptr;
+};
+
+class ResourcesPlugin final : public Plugin {
+  public:
+    std::string_view name() const override { return "resources"; }
+    std::expected<void, std::string> setup(Services& services) override {
+        resources_ = services.resources;
+        return {};
+    }
+    void invoke(PluginCall call) override {
+        if (call.command != "close" || resources_ == nullptr) {
+            call.reject(not_implemented_text(call.key));
+            return;
+        }
+        auto rid = required_arg(call, "rid");
+        if (!rid) {
+            call.reject(rid.error());
+            return;
+        }
+        if (!(*rid)->is_number_unsigned() || (*rid)->get<std::uint64_t>() > UINT32_MAX ||
+            !resources_->close(static_cast<std::uint32_t>((*rid)->get<std::uint64_t>()))) {
+            call.reject("resource id " + json_text(**rid) + " is invalid");
+            return;
+        }
+        call.resolve(nullptr);
+    }
+
+  private:
+    ResourceTable* resources_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Plugin> make_webview_plugin() {
+    return std::make_unique<WebviewPlugin>();
+}
+std::unique_ptr<Plugin> make_app_plugin() {
+    return std::make_unique<AppPlugin>();
+}
+std::unique_ptr<Plugin> make_resources_plugin() {
+    return std::make_unique<ResourcesPlugin>();
+}
+
+std::vector<std::unique_ptr<Plugin>> make_core_plugins() {
+    std::vector<std::unique_ptr<Plugin>> core;
+    core.push_back(make_window_plugin());
+    core.push_back(make_webview_plugin());
+    core.push_back(make_app_plugin());
+    core.push_back(make_resources_plugin());
+    return core;
+}
+
+} // namespace brumo::webview::plugins

@@ -13,22 +13,22 @@ namespace brumo::acl {
 // One line of a capability's permission list: an identifier ("core:window:allow-set-size",
 // "fs:default", "allow-main-commands"), optionally with an inline scope.
 struct CapabilityPermission {
-    std::string identifier;
-    std::optional<std::vector<nlohmann::json>> allow; // inline scope entries
-    std::optional<std::vector<nlohmann::json>> deny;
+    std::string identifier = {};
+    std::optional<std::vector<nlohmann::json>> allow = {}; // inline scope entries
+    std::optional<std::vector<nlohmann::json>> deny = {};
 
     bool scoped() const { return allow.has_value() || deny.has_value(); }
     friend bool operator==(const CapabilityPermission&, const CapabilityPermission&) = default;
 };
 
 struct Capability {
-    std::string identifier;
-    std::string description;
-    bool local = true;                    // admits the application's own page
-    std::vector<std::string> remote_urls; // URL patterns of admitted remote pages
-    std::vector<std::string> windows;     // label patterns, shell-style
-    std::vector<std::string> webviews;    // label patterns, shell-style
-    std::vector<CapabilityPermission> permissions;
+    std::string identifier = {};
+    std::string description = {};
+    bool local = true;                         // admits the application's own page
+    std::vector<std::string> remote_urls = {}; // URL patterns of admitted remote pages
+    std::vector<std::string> windows = {};     // label patterns, shell-style
+    std::vector<std::string> webviews = {};    // label patterns, shell-style
+    std::vector<CapabilityPermission> permissions = {};
 
     friend bool operator==(const Capability&, const Capability&) = default;
 };

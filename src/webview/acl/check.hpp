@@ -12,23 +12,23 @@
 namespace brumo::acl {
 
 struct Caller {
-    std::string_view key;           // exact command key, never trimmed or case-folded
-    std::string_view window_label;  // window hosting the calling page
-    std::string_view webview_label; // its web view
-    bool local_page = false;        // true only when the web view shows our own origin
-    std::string_view page_url = {}; // the remote page's URL, when !local_page
+    std::string_view key = {};           // exact command key, never trimmed or case-folded
+    std::string_view window_label = {};  // window hosting the calling page
+    std::string_view webview_label = {}; // its web view
+    bool local_page = false;             // true only when the web view shows our own origin
+    std::string_view page_url = {};      // the remote page's URL, when !local_page
 };
 
 // The scopes handed to a plug-in for one admitted call.
 struct CallScope {
-    Scope command; // allow and deny entries of the command scopes the kept entries name
-    Scope global;  // the plug-in-wide scope of the key's plug-in
+    Scope command = {}; // allow and deny entries of the command scopes the kept entries name
+    Scope global = {};  // the plug-in-wide scope of the key's plug-in
 };
 
 struct Admission {
-    std::vector<ResolvedEntry> entries; // the kept entries, never empty
-    Scope command_scope;
-    Scope global_scope;
+    std::vector<ResolvedEntry> entries = {}; // the kept entries, never empty
+    Scope command_scope = {};
+    Scope global_scope = {};
 
     CallScope scope() const { return {command_scope, global_scope}; }
 };

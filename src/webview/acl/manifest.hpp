@@ -17,33 +17,33 @@ namespace brumo::acl {
 inline constexpr std::string_view app_manifest_key = "__app-acl__";
 
 struct Permission {
-    std::string identifier;
-    std::vector<std::string> commands_allow; // command names of its own source
-    std::vector<std::string> commands_deny;
-    std::optional<std::vector<nlohmann::json>> scope_allow;
-    std::optional<std::vector<nlohmann::json>> scope_deny;
-    std::optional<std::string> description;
-    std::optional<std::uint64_t> version;
-    std::optional<std::vector<std::string>> platforms;
+    std::string identifier = {};
+    std::vector<std::string> commands_allow = {}; // command names of its own source
+    std::vector<std::string> commands_deny = {};
+    std::optional<std::vector<nlohmann::json>> scope_allow = {};
+    std::optional<std::vector<nlohmann::json>> scope_deny = {};
+    std::optional<std::string> description = {};
+    std::optional<std::uint64_t> version = {};
+    std::optional<std::vector<std::string>> platforms = {};
 
     friend bool operator==(const Permission&, const Permission&) = default;
 };
 
 struct PermissionSet {
-    std::string identifier;
-    std::string description;
+    std::string identifier = {};
+    std::string description = {};
     // Permission or set identifiers; one without ':' names an entry of the same manifest, one
     // with ':' is fully qualified ("core:window:default").
-    std::vector<std::string> permissions;
+    std::vector<std::string> permissions = {};
 
     friend bool operator==(const PermissionSet&, const PermissionSet&) = default;
 };
 
 struct Manifest {
-    std::optional<PermissionSet> default_permission; // named "<key>:default" from outside
-    std::map<std::string, Permission> permissions;
-    std::map<std::string, PermissionSet> permission_sets;
-    std::optional<nlohmann::json> global_scope_schema;
+    std::optional<PermissionSet> default_permission = {}; // named "<key>:default" from outside
+    std::map<std::string, Permission> permissions = {};
+    std::map<std::string, PermissionSet> permission_sets = {};
+    std::optional<nlohmann::json> global_scope_schema = {};
 
     friend bool operator==(const Manifest&, const Manifest&) = default;
 };

@@ -18,23 +18,24 @@ namespace brumo::acl {
 // one of the patterns.
 struct ExecutionContext {
     bool local = true;
-    std::vector<std::string> remote_urls; // only when !local
+    std::vector<std::string> remote_urls = {}; // only when !local
 
     friend bool operator==(const ExecutionContext&, const ExecutionContext&) = default;
 };
 
 struct ResolvedEntry {
-    ExecutionContext context;
-    std::vector<std::string> windows;  // window label patterns
-    std::vector<std::string> webviews; // web-view label patterns
-    std::optional<int> scope_id;       // key of ResolvedAcl::command_scopes
+    ExecutionContext context = {};
+    std::vector<std::string> windows = {};  // window label patterns
+    std::vector<std::string> webviews = {}; // web-view label patterns
+    std::optional<int> scope_id = {};       // key of ResolvedAcl::command_scopes
 
     friend bool operator==(const ResolvedEntry&, const ResolvedEntry&) = default;
 };
 
 // Scope entries are JSON objects with one string member: {"path": "**"}, {"url": "https://*"}.
 struct Scope {
-    std::vector<nlohmann::json> allow, deny;
+    std::vector<nlohmann::json> allow = {};
+    std::vector<nlohmann::json> deny = {};
 
     friend bool operator==(const Scope&, const Scope&) = default;
 };
@@ -43,10 +44,10 @@ struct Scope {
 using CommandTable = std::map<std::string, std::vector<ResolvedEntry>, std::less<>>;
 
 struct ResolvedAcl {
-    CommandTable allowed;
-    CommandTable denied;
-    std::map<int, Scope> command_scopes;                     // numbered from 1
-    std::map<std::string, Scope, std::less<>> global_scopes; // plug-in name ("fs") -> scope
+    CommandTable allowed = {};
+    CommandTable denied = {};
+    std::map<int, Scope> command_scopes = {};                     // numbered from 1
+    std::map<std::string, Scope, std::less<>> global_scopes = {}; // plug-in name ("fs") -> scope
 
     friend bool operator==(const ResolvedAcl&, const ResolvedAcl&) = default;
 };

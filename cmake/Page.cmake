@@ -31,7 +31,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
         execute_process(COMMAND "${NPM}" ${ARGN} WORKING_DIRECTORY "${UI_DIR}"
             RESULT_VARIABLE _rc)
         if(_rc)
-            message(FATAL_ERROR "page build: npm ${ARGN} failed (${_rc})")
+            string(JOIN " " _args ${ARGN})
+            message(FATAL_ERROR "page build: npm ${_args} failed (${_rc})")
         endif()
     endmacro()
 

@@ -86,14 +86,16 @@ struct Duration {
     double seconds = 0;
     std::uint64_t frames = 0;          // frames counted, or the Xing/Info frame count
     bool from_xing = false;            // taken from a Xing/Info frame count
-    bool last_frame_cut_short = false; // the file ended inside its last frame, which is not counted
+    bool last_frame_cut_short = false; // the last frame was cut short and is not counted
 };
 
 // The duration calculator: the sum of samples per frame over sampling frequency for every
-// frame, or the Xing/Info frame count when a frame carries one. Zero bytes and tags are skipped
-// wherever a frame header is expected. Fails on other bytes there, on reserved or free-format
-// headers and on read errors. A file that ends inside its last frame yields the whole frames
-// before it.
+// frame, or the Xing/Info frame count (when not 0) times samples per frame over sampling
+// frequency as soon as a frame carries one. Zero bytes and tags are skipped wherever a frame
+// header is expected. Fails on other bytes there, on reserved or free-format headers and on read
+// errors. A last frame cut short (the file ends inside it, or the tags at the end of the file
+// begin inside it) is not counted: the whole frames before it give the duration. A tag that
+// runs past the end of the file ends the walk there.
 std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source);
 // measure_duration's seconds (the caller drops the fraction).
 std::expected<double, std::string> compute_duration(mp3::ByteSource& source);

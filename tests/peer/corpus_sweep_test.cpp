@@ -69,6 +69,9 @@ TEST(CorpusSweep, EveryCorpusFileSurvivesScanArtworkAndUpdate) {
         // .id3 samples are bare tags; as .mp3 the scan takes them too.
         fs::path copy = dir / (original.stem().string() + ".mp3");
         fs::copy_file(original, copy);
+        // The shared corpus is read-only and copy_file keeps the mode bits.
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::add);
         const auto bytes = read_file(copy);
 
         auto tag = brumo::id3v2::read_tag_from_path(copy);
@@ -103,6 +106,8 @@ TEST(CorpusSweep, EveryCorpusFileSurvivesScanArtworkAndUpdate) {
         if (!tag && tag.error().kind != brumo::id3v2::ErrorKind::NoTag) {
             ++refused;
             ASSERT_FALSE(done.has_value()) << "an unreadable tag was overwritten";
+            std::cout << "[ note     ] " << original.filename().string()
+                      << ": reader refuses the tag: " << done.error() << "\n";
             EXPECT_EQ(done.error(), brumo::id3v2::error_text(tag.error()));
             EXPECT_TRUE(after == bytes) << "file changed although its tag was refused";
             continue;

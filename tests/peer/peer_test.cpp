@@ -10,6 +10,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -55,6 +56,7 @@ std::vector<fs::path> copy_all(const FixtureSet& set, const TempDir& dir) {
     std::vector<fs::path> out;
     for (const auto& f : set.files) {
         fs::copy_file(set.dir / "files" / f.file, dir / f.file);
+        fs::permissions(dir / f.file, fs::perms::owner_write, fs::perm_options::add);
         out.push_back(dir / f.file);
     }
     return out;
@@ -214,34 +216,55 @@ TEST(PeerUpdate, MutagenReadsTheNewFramesEveryOtherFrameStaysAndTheAudioIsTheSam
     }
 }
 
-// Our writer always writes ID3v2.4; eyeD3 reads it. The id3v2 tool (id3lib) may know no v2.4
-// at all: that is checked on a v2.4 tag that mutagen wrote before anything is asked of ours.
-TEST(PeerUpdate, EyeD3AndId3v2ReadTheValuesWeWrote) {
-    REQUIRE_FIXTURES(set);
+namespace {
+
+// Copies of every fixture after one update with the same values; the texts as the peers must
+// read them back.
+struct Updated {
     TempDir dir;
-    auto paths = copy_all(*set, dir);
-    for (const auto& p : paths) {
+    std::vector<fs::path> paths;
+};
+
+const char* const updated_title = "Tïtle ümlaut 日本";
+
+std::unique_ptr<Updated> update_all(const FixtureSet& set) {
+    auto u = std::make_unique<Updated>();
+    u->paths = copy_all(set, u->dir);
+    for (const auto& p : u->paths) {
         Mp3Metadata m;
-        m.title = "Tïtle ümlaut 日本";
+        m.title = updated_title;
         m.artist = "Single Artist";
         m.album = "Album Ω";
         m.year = 1999;
         auto done = brumo::mp3::update_mp3_metadata(p.string(), m);
-        ASSERT_TRUE(done.has_value()) << p << ": " << done.error();
+        EXPECT_TRUE(done.has_value()) << p << ": " << (done ? "" : done.error());
     }
-    nlohmann::json read = peer("peers-read", paths);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        SCOPED_TRACE(paths[i].filename().string());
-        const auto& e = read.at(paths[i].string()).at("eyed3");
+    return u;
+}
+
+} // namespace
+
+TEST(PeerUpdate, EyeD3ReadsTheValuesWeWrote) {
+    REQUIRE_FIXTURES(set);
+    auto u = update_all(*set);
+    nlohmann::json read = peer("peers-read", u->paths);
+    for (std::size_t i = 0; i < u->paths.size(); ++i) {
+        SCOPED_TRACE(u->paths[i].filename().string());
+        const auto& e = read.at(u->paths[i].string()).at("eyed3");
         ASSERT_FALSE(e.is_null()) << "eyeD3 found no tag";
         EXPECT_EQ(e.at("version"), "2.4");
-        EXPECT_EQ(e.at("title"), "Tïtle ümlaut 日本");
+        EXPECT_EQ(e.at("title"), updated_title);
         EXPECT_EQ(e.at("artist"), "Single Artist");
         EXPECT_EQ(e.at("album"), "Album Ω");
         EXPECT_EQ(e.at("year"), "1999");
         EXPECT_EQ(e.at("images").get<int>(), set->files[i].cover_base64 ? 1 : 0);
     }
+}
 
+// Our writer always writes ID3v2.4. The id3v2 tool (id3lib) may know no v2.4 at all: that is
+// first checked on a v2.4 tag that mutagen wrote.
+TEST(PeerUpdate, Id3v2ToolReadsTheValuesWeWrote) {
+    REQUIRE_FIXTURES(set);
     const Fixture* v24 = nullptr;
     for (const auto& f : set->files) {
         if (f.tagger == "mid3v2_v24") {
@@ -251,13 +274,15 @@ TEST(PeerUpdate, EyeD3AndId3v2ReadTheValuesWeWrote) {
     ASSERT_NE(v24, nullptr);
     nlohmann::json reference = peer("peers-read", {set->dir / "files" / v24->file});
     if (reference.begin()->at("id3v2").is_null()) {
-        GTEST_SKIP() << "the id3v2 tool reads no ID3v2.4 tag, not even mutagen's; eyeD3 checked";
+        GTEST_SKIP() << "this id3v2 tool reads no ID3v2.4 tag, not even one mutagen wrote";
     }
-    for (const auto& p : paths) {
+    auto u = update_all(*set);
+    nlohmann::json read = peer("peers-read", u->paths);
+    for (const auto& p : u->paths) {
         SCOPED_TRACE(p.filename().string());
         const auto& e = read.at(p.string()).at("id3v2");
         ASSERT_FALSE(e.is_null()) << "id3v2 found no tag";
-        EXPECT_EQ(e.at("title"), "Tïtle ümlaut 日本");
+        EXPECT_EQ(e.at("title"), updated_title);
         EXPECT_EQ(e.at("artist"), "Single Artist");
         EXPECT_EQ(e.at("year"), "1999");
     }

@@ -273,7 +273,7 @@ def make_one(work, base_name, base_path, header, tagging):
     shutil.copyfile(base_path, out)
     jpg, png = os.path.join(work, "cover.jpg"), os.path.join(work, "cover.png")
     texts = fn(out, png if name.startswith("mid3v2") else jpg)
-    tags = id3.ID3(out, translate=False)
+    tags = id3.ID3(out, translate=False, load_v1=False)
     assert tags.version[1] == int(version[2]), (out, tags.version)
     cover = None
     if texts["cover"]:
@@ -339,11 +339,12 @@ def frame_record(frame):
 
 
 def inspect(paths):
+    # load_v1 off: mutagen would otherwise merge an ID3v1 tag into the frames it lists.
     out = {}
     for p in paths:
         e = {"pcm_sha256": pcm_sha256(p)}
         try:
-            tags = id3.ID3(p, translate=False)
+            tags = id3.ID3(p, translate=False, load_v1=False)
             e["version"] = "2.%d" % tags.version[1]
             e["frames"] = [frame_record(f) for f in tags.values()]
             for fid in ("TIT2", "TPE1", "TALB", "TYER"):

@@ -164,7 +164,7 @@ std::expected<std::string, CommandError> organize_mp3(std::string path, std::str
     if (!from || !to) {
         return std::unexpected(texts::move_failed(!from ? from.error() : to.error()));
     }
-    if (auto moved = platform::move_no_replace(*from, *to); !moved) {
+    if (auto moved = move_without_replacing(*from, *to); !moved) {
         return std::unexpected(texts::move_failed(moved.error()));
     }
     // 9-11: the tag of the moved file; a file without one gets a new tag.

@@ -115,6 +115,25 @@ bool path_exists(const std::filesystem::path& p) {
     return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
+namespace {
+std::function<void(const std::filesystem::path&)>& before_move_hook() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+} // namespace
+
+void testing::set_before_move(std::function<void(const std::filesystem::path& to)> hook) {
+    before_move_hook() = std::move(hook);
+}
+
+std::expected<void, std::error_code> move_without_replacing(const std::filesystem::path& from,
+                                                            const std::filesystem::path& to) {
+    if (const auto& hook = before_move_hook()) {
+        hook(to);
+    }
+    return platform::move_no_replace(from, to);
+}
+
 std::string display_join(std::string_view parent, std::string_view name) {
     // A bare name has an empty parent; joining must not turn it into an absolute path.
     if (parent.empty()) {

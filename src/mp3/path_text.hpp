@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,17 @@ std::filesystem::path fs_join(std::string_view parent, std::string_view name);
 
 // True when a metadata query that follows links succeeds.
 bool path_exists(const std::filesystem::path& p);
+
+// Moves a file and never replaces what is at `to`, also when it appeared after the caller's
+// own existence test.
+std::expected<void, std::error_code> move_without_replacing(const std::filesystem::path& from,
+                                                            const std::filesystem::path& to);
+
+namespace testing {
+// Test hook: runs with the target right before move_without_replacing moves, so a test can
+// make a file appear between the existence test and the move. An empty function turns it off.
+void set_before_move(std::function<void(const std::filesystem::path& to)> hook);
+} // namespace testing
 
 // The join of a parent as received and a new name, for the text handed back to the page.
 std::string display_join(std::string_view parent, std::string_view name);

@@ -30,7 +30,7 @@ std::expected<std::string, CommandError> rename_mp3_file(std::string path, std::
         return std::unexpected(texts::rename_failed(!from ? from.error() : to.error()));
     }
     // Never replaces a file that appeared since the test above.
-    if (auto moved = platform::move_no_replace(*from, *to); !moved) {
+    if (auto moved = move_without_replacing(*from, *to); !moved) {
         return std::unexpected(texts::rename_failed(moved.error()));
     }
     return display_join(*parent, target_name);

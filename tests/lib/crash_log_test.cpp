@@ -93,31 +93,6 @@ TEST(CrashLog, MissingFolderOrUnwritableFileIsIgnoredSilently) {
     EXPECT_TRUE(fs::is_directory(dir / "brumo_crash_log.txt"));
 }
 
-TEST(CrashLog, ReadOnlyFileKeepsItsContentsForAnUnprivilegedWriter) {
-    if (!test::have_program("setpriv")) {
-        GTEST_SKIP() << "setpriv missing";
-    }
-    test::TempDir dir;
-    TmpDirOverride tmp(dir.path());
-    append_crash_log("kept");
-    fs::permissions(dir / "brumo_crash_log.txt",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir.path(), fs::perms::all);
-    // Root writes to any file, so the writer runs as an unprivileged user: brumo-invoke's
-    // log_to_file, which must still answer null.
-#ifdef BRUMO_INVOKE_PATH
-    const std::string command = "TMPDIR='" + dir.path().string() +
-                                "' setpriv --reuid=nobody --regid=nogroup --clear-groups " +
-                                BRUMO_INVOKE_PATH + " log_to_file '{\"msg\":\"lost\"}'";
-    std::string out;
-    EXPECT_EQ(test::run_command(command, &out), 0);
-    EXPECT_EQ(out, "null\n");
-    EXPECT_EQ(contents(dir / "brumo_crash_log.txt"), "kept\n");
-#else
-    GTEST_SKIP() << "brumo-invoke not built";
-#endif
-}
-
 TEST(CrashLog, ConcurrentWritersLoseNoEntry) {
     test::TempDir dir;
     TmpDirOverride tmp(dir.path());

@@ -1,0 +1,150 @@
+// brumo-invoke, and through it the commands as an unprivileged user: locked files and folders
+// that cannot be listed (root reads everything, so these checks run as nobody).
+
+#include "support/mp3_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace brumo {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::shell_quote;
+
+int invoke(const std::string& command, const std::string& args, std::string* out,
+           bool as_nobody = false, const std::string& tmpdir = "") {
+    std::string line = std::string(BRUMO_INVOKE_PATH) + " " + shell_quote(command);
+    if (!args.empty()) {
+        line += " " + shell_quote(args);
+    }
+    line += " 2>/dev/null";
+    if (!tmpdir.empty()) {
+        line = "env TMPDIR=" + shell_quote(tmpdir) + " " + line;
+    }
+    return as_nobody ? test::run_as_nobody(line, out) : test::run_command(line, out);
+}
+
+TEST(BrumoInvoke, ExitCodesAndOutputs) {
+    test::LogFolder logs;
+    test::TempDir dir;
+    std::string out;
+    EXPECT_EQ(invoke("log_to_file", R"({"msg":"hello"})", &out, false, logs.path()), 0);
+    EXPECT_EQ(out, "null\n");
+    EXPECT_EQ(logs.log(), "FRONTEND: hello\n");
+
+    out.clear();
+    EXPECT_EQ(invoke("get_mp3_metadata", json({{"dirPath", dir.path().string()}}).dump(), &out,
+                     false, logs.path()),
+              0);
+    EXPECT_EQ(out, "[]\n");
+
+    out.clear();
+    EXPECT_EQ(invoke("delete_mp3", "{}", &out), 1);
+    EXPECT_EQ(out, "\"invalid args `path` for command `delete_mp3`: command delete_mp3 missing "
+                   "required key path\"\n");
+
+    out.clear();
+    EXPECT_EQ(
+        invoke("get_mp3_metadata", R"({"dirPath":"/no/such/folder"})", &out, false, logs.path()),
+        1);
+    EXPECT_EQ(out, "\"The directory does not exist: /no/such/folder\"\n");
+
+    out.clear();
+    EXPECT_EQ(invoke("Delete_mp3", "{}", &out), 2);
+    EXPECT_EQ(out, "Command Delete_mp3 not found\n");
+
+    out.clear();
+    EXPECT_EQ(invoke("delete_mp3", "{not json", &out), 64);
+    EXPECT_EQ(out, "");
+}
+
+class AsNobody : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string out;
+        if (test::run_as_nobody("true", &out) != 0) {
+            GTEST_SKIP() << "cannot run as nobody (setpriv missing or not root)";
+        }
+        // nobody must reach the folder: open it up from the temporary folder down.
+        fs::permissions(music.path(), fs::perms::all);
+        fs::permissions(logs.path(), fs::perms::all);
+    }
+    test::LogFolder logs;
+    test::TempDir music;
+};
+
+TEST_F(AsNobody, LockedFileKeepsSizeOnlyAndUnlistableFolderIsSkipped) {
+    const auto tagged = test::concat(test::id3v2_tag(4, {test::text_frame("TIT2", "t")}),
+                                     test::mpeg_audio({.frames = 50}));
+    test::write_file(music / "open.mp3", tagged);
+    test::write_file(music / "locked.mp3", tagged);
+    fs::permissions(music / "open.mp3", fs::perms::owner_all | fs::perms::others_read);
+    fs::permissions(music / "locked.mp3", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(music / "closed");
+    test::write_file(music / "closed" / "hidden.mp3", tagged);
+    fs::permissions(music / "closed", fs::perms::owner_all);
+
+    std::string out;
+    ASSERT_EQ(invoke("get_mp3_metadata", json({{"dirPath", music.path().string()}}).dump(), &out,
+                     true, logs.path()),
+              0)
+        << out;
+    const json list = json::parse(out);
+    ASSERT_EQ(list.size(), 2u) << out;
+    const std::string root = fs::canonical(music.path()).string();
+    for (const auto& r : list) {
+        if (r["filename"] == "locked.mp3") {
+            EXPECT_EQ(r["path"], root + "/locked.mp3");
+            EXPECT_EQ(r["is_locked"], true);
+            EXPECT_EQ(r["size"], tagged.size());
+            for (const char* key :
+                 {"title", "artist", "album", "year", "duration", "bitrate", "sample_rate"}) {
+                EXPECT_TRUE(r[key].is_null()) << key;
+            }
+        } else {
+            EXPECT_EQ(r["filename"], "open.mp3");
+            EXPECT_EQ(r["is_locked"], false);
+            EXPECT_EQ(r["title"], "t");
+            EXPECT_EQ(r["bitrate"], 128);
+        }
+    }
+
+    // A music folder that cannot be listed gives an empty list, not an error.
+    out.clear();
+    EXPECT_EQ(invoke("get_mp3_metadata", json({{"dirPath", (music / "closed").string()}}).dump(),
+                     &out, true, logs.path()),
+              0);
+    EXPECT_EQ(out, "[]\n");
+}
+
+TEST_F(AsNobody, LockedFileHasNoArtworkAndCannotBeRead) {
+    const auto tagged = test::id3v2_tag(4, {test::picture_frame("image/png", 3, "", {1, 2, 3})});
+    test::write_file(music / "locked.mp3", tagged);
+    fs::permissions(music / "locked.mp3", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string args = json({{"path", (music / "locked.mp3").string()}}).dump();
+    std::string out;
+    EXPECT_EQ(invoke("get_mp3_artwork", args, &out, true, logs.path()), 0);
+    EXPECT_EQ(out, "null\n");
+    out.clear();
+    EXPECT_EQ(invoke("read_audio_file", args, &out, true, logs.path()), 1);
+    EXPECT_EQ(out, "\"ファイル読み込み失敗: Permission denied (os error 13)\"\n");
+    // Neither command changes anything, and the file is still there for root.
+    EXPECT_EQ(test::read_file(music / "locked.mp3"), tagged);
+}
+
+TEST_F(AsNobody, UnwritableLogIsIgnoredAndTheCallStillAnswers) {
+    test::write_file(logs.path() / "brumo_crash_log.txt", "kept\n");
+    fs::permissions(logs.path() / "brumo_crash_log.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    std::string out;
+    EXPECT_EQ(invoke("log_to_file", R"({"msg":"lost"})", &out, true, logs.path()), 0);
+    EXPECT_EQ(out, "null\n");
+    EXPECT_EQ(logs.log(), "kept\n");
+}
+
+} // namespace
+} // namespace brumo

@@ -1,0 +1,123 @@
+// rename_mp3_file and delete_mp3.
+
+#include "mp3/commands.hpp"
+#include "mp3/path_text.hpp"
+#include "platform/platform.hpp"
+#include "support/temp_dir.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace brumo::mp3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RenameTest : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    std::string old_path;
+
+    void SetUp() override {
+        old_path = (dir / "Old.mp3").string();
+        test::write_file(old_path, "audio");
+    }
+    void TearDown() override { testing::set_before_move({}); }
+};
+
+TEST_F(RenameTest, AddsTheExtensionUnlessTheNameEndsWithItInAnyCase) {
+    struct Case {
+        std::string new_name, target;
+    };
+    const Case cases[] = {
+        {"New", "New.mp3"}, {"New.MP3", "New.MP3"},   {"Song.flac", "Song.flac.mp3"},
+        {"", ".mp3"},       {"日本語", "日本語.mp3"}, {"..", "...mp3"}};
+    for (const auto& c : cases) {
+        auto result = rename_mp3_file(old_path, c.new_name);
+        ASSERT_TRUE(result) << c.new_name << ": " << result.error();
+        EXPECT_EQ(*result, dir.path().string() + "/" + c.target);
+        EXPECT_TRUE(fs::exists(dir / c.target));
+        EXPECT_FALSE(fs::exists(old_path));
+        fs::rename(dir / c.target, old_path);
+    }
+}
+
+TEST_F(RenameTest, RefusalsChangeNothing) {
+    test::write_file(dir / "Taken.mp3", "taken");
+    struct Case {
+        std::string path, new_name, text;
+    };
+    const Case cases[] = {
+        {"", "x", "親ディレクトリが見つかりません"},
+        {"/", "x", "親ディレクトリが見つかりません"},
+        {old_path, "..\\x", "無効なファイル名です"},
+        {old_path, "sub/x", "無効なファイル名です"},
+        {old_path, "C:\\x", "無効なファイル名です"},
+        {old_path, "C:x", "無効なファイル名です"},
+        {old_path, "/etc/passwd", "無効なファイル名です"},
+        {old_path, "Taken", "同名のファイルが既に存在します"},
+        {old_path, "Old.mp3", "同名のファイルが既に存在します"},
+        {old_path, "Old", "同名のファイルが既に存在します"},
+        {(dir / "missing.mp3").string(), "New",
+         "リネーム失敗: No such file or directory (os error 2)"},
+        {old_path, std::string(300, 'a'), "リネーム失敗: File name too long (os error 36)"},
+        // A NUL would cut the name short at the system call; it names no file.
+        {old_path, std::string("evil\0", 5), "リネーム失敗: Invalid argument (os error 22)"},
+    };
+    for (const auto& c : cases) {
+        auto result = rename_mp3_file(c.path, c.new_name);
+        ASSERT_FALSE(result) << c.new_name;
+        EXPECT_EQ(result.error(), c.text) << c.new_name;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Old.mp3", "Taken.mp3"}));
+}
+
+TEST_F(RenameTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
+    testing::set_before_move([](const fs::path& to) { test::write_file(to, "newcomer"); });
+    auto result = rename_mp3_file(old_path, "New");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "リネーム失敗: File exists (os error 17)");
+    EXPECT_EQ(test::read_file(dir / "New.mp3"),
+              (std::vector<std::uint8_t>{'n', 'e', 'w', 'c', 'o', 'm', 'e', 'r'}));
+    EXPECT_TRUE(fs::exists(old_path));
+}
+
+TEST(DeleteMp3, RemovesPlainAndReadOnlyFiles) {
+    test::TempDir dir;
+    for (const char* name : {"plain.mp3", "readonly.mp3"}) {
+        test::write_file(dir / name, "x");
+    }
+    fs::permissions(dir / "readonly.mp3", fs::perms::owner_read);
+    fs::permissions(dir.path(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::owner_write);
+    EXPECT_TRUE(delete_mp3((dir / "plain.mp3").string()));
+    EXPECT_TRUE(delete_mp3((dir / "readonly.mp3").string()));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(DeleteMp3, FailuresCarryTheSystemTextAndRemoveNothing) {
+    test::TempDir dir;
+    fs::create_directory(dir / "folder.mp3");
+    auto result = delete_mp3((dir / "missing.mp3").string());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "ファイル削除失敗: No such file or directory (os error 2)");
+    result = delete_mp3((dir / "folder.mp3").string());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "ファイル削除失敗: " +
+                  platform::system_error_text(std::make_error_code(std::errc::permission_denied)));
+    EXPECT_TRUE(fs::is_directory(dir / "folder.mp3"));
+    test::write_file(dir / "a.mp3", "x");
+    result = delete_mp3((dir / "a.mp3").string() + std::string("\0", 1));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "ファイル削除失敗: Invalid argument (os error 22)");
+    EXPECT_TRUE(fs::exists(dir / "a.mp3"));
+}
+
+} // namespace
+} // namespace brumo::mp3

@@ -1,0 +1,290 @@
+// get_mp3_metadata: the walk, the kept entries and every field of the records.
+
+#include "mp3/commands.hpp"
+#include "mp3/scan.hpp"
+#include "support/mp3_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace brumo::mp3 {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AudioSpec;
+using test::Bytes;
+using test::id3v2_tag;
+using test::mpeg_audio;
+using test::text_frame;
+
+std::string real_path(const fs::path& p) {
+    return fs::canonical(p).string();
+}
+
+std::vector<std::string> paths_of(const std::vector<Mp3Metadata>& records) {
+    std::vector<std::string> out;
+    for (const auto& r : records) {
+        out.push_back(r.path);
+    }
+    return out;
+}
+
+void touch_mp3(const fs::path& p) {
+    test::write_file(p, mpeg_audio({.frames = 3}));
+}
+
+class ScanTest : public ::testing::Test {
+  protected:
+    test::LogFolder logs;
+    test::TempDir music;
+
+    std::vector<Mp3Metadata> scan(const fs::path& p) {
+        auto result = get_mp3_metadata(p.string());
+        EXPECT_TRUE(result) << (result ? "" : result.error());
+        return result ? *result : std::vector<Mp3Metadata>{};
+    }
+};
+
+TEST_F(ScanTest, MissingFolderIsTheOnlyFailureAndIsLoggedFirst) {
+    for (std::string dir : {(music / "nope").string(), std::string()}) {
+        auto result = get_mp3_metadata(dir);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), "The directory does not exist: " + dir);
+    }
+    EXPECT_EQ(logs.log(),
+              "DEBUG: Command get_mp3_metadata called with path: " + (music / "nope").string() +
+                  "\nDEBUG: Command get_mp3_metadata called with path: \n");
+}
+
+TEST_F(ScanTest, EmptyFolderAndFolderWithoutMp3GiveAnEmptyList) {
+    EXPECT_TRUE(scan(music.path()).empty());
+    test::write_file(music / "notes.txt", "x");
+    fs::create_directory(music / "sub");
+    EXPECT_TRUE(scan(music.path()).empty());
+}
+
+TEST_F(ScanTest, AFileAsTheFolderIsScannedAlone) {
+    touch_mp3(music / "one.mp3");
+    test::write_file(music / "one.txt", "x");
+    const auto records = scan(music / "one.mp3");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, real_path(music / "one.mp3"));
+    EXPECT_TRUE(scan(music / "one.txt").empty());
+}
+
+TEST_F(ScanTest, KeepsRegularFilesWhoseExtensionIsMp3InAnyCase) {
+    for (const char* name : {"a.MP3", "b.Mp3", "c.mp3", "..mp3", ".mp3", "d.mp3.bak", "e.mp33",
+                             "g.mp", "h", "song."}) {
+        touch_mp3(music / name);
+    }
+    fs::create_directory(music / "f.mp3");
+    fs::create_symlink(music / "missing.mp3", music / "dangling.mp3");
+    auto names = paths_of(scan(music.path()));
+    std::sort(names.begin(), names.end());
+    const std::string base = real_path(music.path()) + "/";
+    EXPECT_EQ(names, (std::vector<std::string>{base + "..mp3", base + "a.MP3", base + "b.Mp3",
+                                               base + "c.mp3"}));
+}
+
+TEST_F(ScanTest, WalkIsDepthFirstInListingOrderFolderBeforeContents) {
+    // Enough entries per folder that the listing order is not simply the creation order.
+    for (int i = 0; i < 12; ++i) {
+        touch_mp3(music / ("top" + std::to_string(i) + ".mp3"));
+    }
+    for (const char* sub : {"A", "B/C", "B/D", "E"}) {
+        fs::create_directories(music / sub);
+        for (int i = 0; i < 4; ++i) {
+            touch_mp3(music / sub / ("s" + std::to_string(i) + ".mp3"));
+        }
+    }
+    // libstdc++'s recursive iterator walks the same way (pre-order, listing order, links not
+    // followed) and serves as an independent oracle.
+    std::vector<std::string> expected;
+    const std::string root = real_path(music.path());
+    for (auto it = fs::recursive_directory_iterator(music.path()); it != fs::end(it); ++it) {
+        if (it->is_regular_file()) {
+            expected.push_back(root + it->path().string().substr(music.path().string().size()));
+        }
+    }
+    const auto records = scan(music.path());
+    EXPECT_EQ(paths_of(records), expected);
+    // The list stays in walk order whatever the number of readers.
+    const auto files = scan_file_list(music.path());
+    EXPECT_EQ(scan_files(files, 1), scan_files(files, 8));
+}
+
+TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
+    fs::create_directory(music / "real");
+    touch_mp3(music / "real" / "inside.mp3");
+    test::TempDir elsewhere;
+    touch_mp3(elsewhere / "outside.mp3");
+    fs::create_directory_symlink(elsewhere.path(), music / "linked-folder");
+    fs::create_symlink(music / "real" / "inside.mp3", music / "alias.mp3");
+    fs::create_symlink(elsewhere / "outside.mp3", music / "other.mp3");
+
+    auto records = scan(music.path());
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& r : records) {
+        got.emplace_back(r.path, r.filename);
+    }
+    std::sort(got.begin(), got.end());
+    const std::string inside = real_path(music / "real" / "inside.mp3");
+    const std::string outside = real_path(elsewhere / "outside.mp3");
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {inside, "inside.mp3"}, {inside, "inside.mp3"}, {outside, "outside.mp3"}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+
+    // The music folder itself given as a link is followed.
+    const auto via_link = scan(music / "linked-folder");
+    ASSERT_EQ(via_link.size(), 1u);
+    EXPECT_EQ(via_link[0].path, outside);
+}
+
+TEST_F(ScanTest, FillsEveryFieldFromTagAndAudio) {
+    const Bytes tag = id3v2_tag(4, {text_frame("TIT2", "タイトル"), text_frame("TPE1", "歌手"),
+                                    text_frame("TALB", "Album"), text_frame("TYER", "0042")});
+    // 383 frames of 1152 samples at 44.1 kHz: 10.005 s.
+    const Bytes audio = mpeg_audio({.bitrate_kbps = 192, .sample_rate = 44100, .frames = 383});
+    test::write_file(music / "full.mp3", test::concat(tag, audio));
+
+    const auto records = scan(music.path());
+    ASSERT_EQ(records.size(), 1u);
+    Mp3Metadata expected;
+    expected.path = real_path(music / "full.mp3");
+    expected.filename = "full.mp3";
+    expected.title = "タイトル";
+    expected.artist = "歌手";
+    expected.album = "Album";
+    expected.year = 42;
+    expected.duration = 10;
+    expected.size = tag.size() + audio.size();
+    expected.is_locked = false;
+    expected.bitrate = 192;
+    expected.sample_rate = 44100;
+    EXPECT_EQ(records[0], expected);
+}
+
+TEST_F(ScanTest, TagTextsAsTheReaderGivesThem) {
+    struct Case {
+        std::string name;
+        Bytes tag;
+        std::optional<std::string> title, artist;
+        std::optional<std::int32_t> year;
+    };
+    const std::vector<Case> cases = {
+        {"v23-latin1.mp3",
+         id3v2_tag(3, {text_frame("TIT2", "Caf\u00e9 A/B", 0), text_frame("TPE1", "A/B", 0),
+                       text_frame("TYER", "2004", 0)}),
+         "Caf\u00e9 A/B", std::string("A\0B", 3), 2004},
+        {"v23-utf16.mp3", id3v2_tag(3, {text_frame("TIT2", "Ünï", 1), text_frame("TYER", "-5", 1)}),
+         "Ünï", std::nullopt, -5},
+        {"v24-multi.mp3", id3v2_tag(4, {text_frame("TIT2", std::string("A\0B", 3))}),
+         std::string("A\0B", 3), std::nullopt, std::nullopt},
+        {"v24-tdrc-only.mp3", id3v2_tag(4, {text_frame("TDRC", "2004")}), std::nullopt,
+         std::nullopt, std::nullopt},
+        {"year-zero.mp3", id3v2_tag(4, {text_frame("TYER", "0000")}), std::nullopt, std::nullopt,
+         std::nullopt},
+        {"year-date.mp3", id3v2_tag(4, {text_frame("TYER", "2004-05-01")}), std::nullopt,
+         std::nullopt, std::nullopt},
+        {"empty-title.mp3", id3v2_tag(4, {text_frame("TIT2", "")}), "", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        test::write_file(music / c.name, test::concat(c.tag, mpeg_audio({.frames = 10})));
+        const auto records = scan(music / c.name);
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(records[0].title, c.title) << c.name;
+        EXPECT_EQ(records[0].artist, c.artist) << c.name;
+        EXPECT_EQ(records[0].year, c.year) << c.name;
+        EXPECT_EQ(records[0].bitrate, 128u) << c.name;
+    }
+}
+
+TEST_F(ScanTest, NoTagOrAnUnreadableTagLeavesOnlyTheTagFieldsEmpty) {
+    const Bytes audio = mpeg_audio({.frames = 50});
+    test::write_file(music / "bare.mp3", audio);
+    test::write_file(music / "broken.mp3", test::concat(test::unreadable_tag(), audio));
+    for (const char* name : {"bare.mp3", "broken.mp3"}) {
+        const auto records = scan(music / name);
+        ASSERT_EQ(records.size(), 1u);
+        const auto& r = records[0];
+        EXPECT_EQ(r.title, std::nullopt) << name;
+        EXPECT_EQ(r.artist, std::nullopt) << name;
+        EXPECT_EQ(r.album, std::nullopt) << name;
+        EXPECT_EQ(r.year, std::nullopt) << name;
+        EXPECT_EQ(r.bitrate, 128u) << name;
+        EXPECT_EQ(r.sample_rate, 44100u) << name;
+        EXPECT_EQ(r.size, fs::file_size(music / name)) << name;
+        EXPECT_FALSE(r.is_locked);
+    }
+    EXPECT_EQ(scan(music / "bare.mp3")[0].duration, 1u); // 50 * 1152 / 44100 = 1.306 s
+}
+
+TEST_F(ScanTest, DurationFromXingCountCutShortLastFrameAndStrayBytes) {
+    // Xing count of 2297 frames at 48 kHz: 55.128 s, however few frames follow.
+    Bytes xing = mpeg_audio({.sample_rate = 48000, .frames = 2297, .xing = true});
+    xing.resize(xing.size() / 4); // the calculator stops at the count
+    test::write_file(music / "xing.mp3", xing);
+    EXPECT_EQ(scan(music / "xing.mp3")[0].duration, 55u);
+
+    // 2296 frames at 44.1 kHz: 59.97 s drops its fraction.
+    test::write_file(music / "fraction.mp3", mpeg_audio({.frames = 2296}));
+    EXPECT_EQ(scan(music / "fraction.mp3")[0].duration, 59u);
+
+    // A last frame cut short counts the whole frames before it (2296 of 2297).
+    test::write_file(music / "cut.mp3", mpeg_audio({.frames = 2297, .cut_last_frame = true}));
+    const auto cut = scan(music / "cut.mp3");
+    EXPECT_EQ(cut[0].duration, 59u);
+    EXPECT_EQ(cut[0].bitrate, 128u);
+
+    // Bytes that are no frame between frames: no duration, but the first frame is read.
+    Bytes stray = mpeg_audio({.frames = 20});
+    const Bytes more = mpeg_audio({.frames = 20});
+    stray.insert(stray.end(), {'j', 'u', 'n', 'k'});
+    stray.insert(stray.end(), more.begin(), more.end());
+    test::write_file(music / "stray.mp3", stray);
+    const auto s = scan(music / "stray.mp3");
+    EXPECT_EQ(s[0].duration, std::nullopt);
+    EXPECT_EQ(s[0].bitrate, 128u);
+    EXPECT_EQ(s[0].sample_rate, 44100u);
+}
+
+TEST_F(ScanTest, FileWithoutAudioHasNoDurationOrRate) {
+    test::write_file(music / "empty.mp3", "");
+    test::write_file(music / "text.mp3", "just some text, no frames at all");
+    for (const char* name : {"empty.mp3", "text.mp3"}) {
+        const auto r = scan(music / name);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].bitrate, std::nullopt) << name;
+        EXPECT_EQ(r[0].sample_rate, std::nullopt) << name;
+        EXPECT_FALSE(r[0].is_locked);
+    }
+    EXPECT_EQ(scan(music / "text.mp3")[0].duration, std::nullopt);
+    EXPECT_EQ(scan(music / "empty.mp3")[0].size, 0u);
+}
+
+TEST_F(ScanTest, NameThatIsNotUnicodeKeepsItsRecordWithReplacementCharacters) {
+    const std::string bad = "caf\xe9.mp3"; // Latin-1 byte, not UTF-8
+    touch_mp3(music / bad);
+    const auto records = scan(music.path());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, real_path(music.path()) + "/caf\xEF\xBF\xBD.mp3");
+    EXPECT_EQ(records[0].filename, "");
+    EXPECT_EQ(records[0].bitrate, 128u); // the file itself was opened by its real name
+}
+
+TEST_F(ScanTest, RelativeFolderGivesCanonicalPaths) {
+    fs::create_directory(music / "sub");
+    touch_mp3(music / "sub" / "a.mp3");
+    const auto old = fs::current_path();
+    fs::current_path(music.path());
+    const auto records = scan("./sub/../sub");
+    fs::current_path(old);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, real_path(music / "sub" / "a.mp3"));
+}
+
+} // namespace
+} // namespace brumo::mp3

@@ -241,7 +241,9 @@ ReplacementFile::create_beside(const std::filesystem::path& target) {
         return std::unexpected(error_of(is_read_only(st) ? EACCES : errno));
     }
     std::filesystem::path folder = resolved->parent_path();
-    std::string base = "." + resolved->filename().string() + ".";
+    std::string base(1, '.');
+    base += resolved->filename().string();
+    base += '.';
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temp = folder / (base + random_hex(6) + ".brumo-tmp");
         int fd =

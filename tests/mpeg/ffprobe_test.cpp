@@ -13,11 +13,18 @@ using brumo::test::run_command;
 
 namespace {
 
+std::string quoted(const std::filesystem::path& p) {
+    std::string out(1, '\'');
+    out += p.string();
+    out += '\'';
+    return out;
+}
+
 std::map<std::string, std::string> ffprobe(const std::filesystem::path& file) {
     std::string out;
     run_command("ffprobe -v error -select_streams a:0 -show_entries "
-                "format=duration:stream=bit_rate,sample_rate -of default=nw=1 '" +
-                    file.string() + "'",
+                "format=duration:stream=bit_rate,sample_rate -of default=nw=1 " +
+                    quoted(file),
                 &out);
     std::map<std::string, std::string> fields;
     std::istringstream lines(out);
@@ -38,15 +45,15 @@ class FfprobeTest : public ::testing::Test {
             }
         }
         wav_ = dir_ / "tone.wav";
-        ASSERT_EQ(run_command("sox -n -r 44100 -c 2 '" + wav_.string() +
-                              "' synth 7.3 sine 440 sine 660 2>/dev/null"),
+        ASSERT_EQ(run_command("sox -n -r 44100 -c 2 " + quoted(wav_) +
+                              " synth 7.3 sine 440 sine 660 2>/dev/null"),
                   0);
     }
     std::filesystem::path encode(const std::string& name, const std::string& command) {
         auto out = dir_ / name;
         std::string line = command;
-        line.replace(line.find("IN"), 2, "'" + wav_.string() + "'");
-        line.replace(line.find("OUT"), 3, "'" + out.string() + "'");
+        line.replace(line.find("{in}"), 4, quoted(wav_));
+        line.replace(line.find("{out}"), 5, quoted(out));
         EXPECT_EQ(run_command(line + " >/dev/null 2>&1"), 0) << line;
         return out;
     }
@@ -64,12 +71,12 @@ TEST_F(FfprobeTest, DurationAndFirstFrameAgreeWithFfprobe) {
         bool constant; // the first frame's bit rate is the stream's
     };
     const Case cases[] = {
-        {"cbr_info.mp3", "lame --quiet -b 128 IN OUT", true},
-        {"vbr_xing.mp3", "lame --quiet -V 4 IN OUT", false},
-        {"mpeg2.mp3", "lame --quiet -b 64 --resample 22.05 IN OUT", true},
-        {"mpeg25.mp3", "lame --quiet -b 32 --resample 11.025 IN OUT", true},
-        {"no_header.mp3", "ffmpeg -y -i IN -c:a libmp3lame -b:a 192k -write_xing 0 OUT", true},
-        {"mono_crc.mp3", "lame --quiet -m m -p -b 96 IN OUT", true},
+        {"cbr_info.mp3", "lame --quiet -b 128 {in} {out}", true},
+        {"vbr_xing.mp3", "lame --quiet -V 4 {in} {out}", false},
+        {"mpeg2.mp3", "lame --quiet -b 64 --resample 22.05 {in} {out}", true},
+        {"mpeg25.mp3", "lame --quiet -b 32 --resample 11.025 {in} {out}", true},
+        {"no_header.mp3", "ffmpeg -y -i {in} -c:a libmp3lame -b:a 192k -write_xing 0 {out}", true},
+        {"mono_crc.mp3", "lame --quiet -m m -p -b 96 {in} {out}", true},
     };
     for (const Case& c : cases) {
         auto file = encode(c.name, c.command);
@@ -91,7 +98,8 @@ TEST_F(FfprobeTest, DurationAndFirstFrameAgreeWithFfprobe) {
 }
 
 TEST_F(FfprobeTest, AFileCutInsideItsLastFrameKeepsItsDuration) {
-    auto file = encode("cut.mp3", "ffmpeg -y -i IN -c:a libmp3lame -b:a 128k -write_xing 0 OUT");
+    auto file =
+        encode("cut.mp3", "ffmpeg -y -i {in} -c:a libmp3lame -b:a 128k -write_xing 0 {out}");
     auto size = std::filesystem::file_size(file);
     std::filesystem::resize_file(file, size - 200); // a 417-byte frame loses its end
     auto source = brumo::mp3::FileSource::open(file).value();

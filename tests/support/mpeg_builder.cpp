@@ -136,8 +136,10 @@ std::vector<std::uint8_t> id3v2_tag(std::size_t body_size, int major, bool foote
 }
 
 std::vector<std::uint8_t> id3v1_tag() {
-    std::vector<std::uint8_t> out = {'T', 'A', 'G'};
-    out.resize(128, 'x');
+    std::vector<std::uint8_t> out(128, 'x');
+    out[0] = 'T';
+    out[1] = 'A';
+    out[2] = 'G';
     return out;
 }
 

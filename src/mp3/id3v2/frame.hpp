@@ -23,6 +23,8 @@ struct Picture {
     std::uint8_t picture_type = 0;
     std::string description; // UTF-8
     std::vector<std::uint8_t> data;
+
+    bool operator==(const Picture&) const = default;
 };
 
 // All texts below are UTF-8; several values of one frame are joined by U+0000.
@@ -31,22 +33,30 @@ struct Picture {
 struct TextContent {
     std::optional<Encoding> encoding;
     std::string text;
+
+    bool operator==(const TextContent&) const = default;
 };
 // TXXX
 struct ExtendedTextContent {
     Encoding encoding = Encoding::Utf8;
     std::string description;
     std::string value;
+
+    bool operator==(const ExtendedTextContent&) const = default;
 };
 // W000-WZZZ except WXXX; the URL is ISO-8859-1 on disk.
 struct LinkContent {
     std::string url;
+
+    bool operator==(const LinkContent&) const = default;
 };
 // WXXX
 struct ExtendedLinkContent {
     Encoding encoding = Encoding::Utf8;
     std::string description;
     std::string url;
+
+    bool operator==(const ExtendedLinkContent&) const = default;
 };
 // COMM
 struct CommentContent {
@@ -54,6 +64,8 @@ struct CommentContent {
     std::string language; // three ISO-8859-1 characters as stored
     std::string description;
     std::string text;
+
+    bool operator==(const CommentContent&) const = default;
 };
 // USLT
 struct LyricsContent {
@@ -61,15 +73,21 @@ struct LyricsContent {
     std::string language;
     std::string description;
     std::string text;
+
+    bool operator==(const LyricsContent&) const = default;
 };
 // APIC
 struct PictureContent {
     Encoding encoding = Encoding::Utf8;
     Picture picture;
+
+    bool operator==(const PictureContent&) const = default;
 };
 // Any other frame: the body as it stands after unsynchronisation and compression are undone.
 struct UnknownContent {
     std::vector<std::uint8_t> data;
+
+    bool operator==(const UnknownContent&) const = default;
 };
 
 using Content = std::variant<TextContent, ExtendedTextContent, LinkContent, ExtendedLinkContent,
@@ -85,6 +103,8 @@ struct Frame {
     bool tag_alter_preservation = false; // set: the frame is dropped when the tag is written
     bool file_alter_preservation = false;
     bool read_only = false;
+
+    bool operator==(const Frame&) const = default;
 };
 
 } // namespace brumo::id3v2

@@ -16,10 +16,11 @@ namespace brumo::id3v2 {
 // unsynchronisation; frames marked for discarding on tag alteration are left out.
 std::expected<std::vector<std::uint8_t>, Error> render_tag(const Tag& tag);
 
-// Replaces the tag region of an existing file (at its start, or the ID3 chunk of a RIFF WAVE or
-// AIFF file) by render_tag(tag). The file is rewritten in place only when the new tag exactly
-// fills the old region; otherwise a complete new file is written beside it and renamed over it.
-// On any failure the file is left as it was.
+// Replaces the tag region of an existing file (at its start: the old tag with the zero bytes
+// after it; or the ID3 chunk of a RIFF WAVE or AIFF file) by render_tag(tag). The file must be
+// writable (else ErrorKind::Io). The new file is written complete beside the original, flushed
+// and renamed over it with its permission bits, so on any failure the original is left byte for
+// byte as it was and no temporary file remains.
 std::expected<void, Error> write_tag(const std::filesystem::path& path, const Tag& tag);
 
 } // namespace brumo::id3v2

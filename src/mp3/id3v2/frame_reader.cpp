@@ -1,0 +1,245 @@
+#include "mp3/id3v2/frame_reader.hpp"
+
+#include "mp3/id3v2/compression.hpp"
+#include "mp3/id3v2/failures.hpp"
+#include "mp3/id3v2/fields.hpp"
+#include "mp3/id3v2/frame_ids.hpp"
+#include "mp3/id3v2/frame_order.hpp"
+#include "mp3/id3v2/frames/families.hpp"
+#include "mp3/id3v2/unsynchronisation.hpp"
+
+#include <algorithm>
+
+namespace brumo::id3v2::detail {
+
+namespace {
+
+struct LocatedFrame {
+    FrameHeader header;
+    std::uint64_t body_offset = 0; // in the tag body
+};
+
+// The start of a picture body that holds its MIME type, type and description in all but odd
+// cases; longer heads are read whole.
+constexpr std::size_t picture_head_guess = 4096;
+
+std::expected<PictureContent, Error> picture_from_head(PictureHead&& head) {
+    return PictureContent{
+        head.encoding,
+        Picture{std::move(head.mime_type), head.picture_type, std::move(head.description), {}}};
+}
+
+// A picture whose body is stored as it is: the head from a short view, the data (when wanted)
+// copied once, straight from the source.
+std::expected<Content, Error> read_plain_picture(TagBody& body, const LocatedFrame& frame,
+                                                 std::uint8_t major, bool with_data) {
+    std::uint32_t size = frame.header.size;
+    std::size_t guess = std::min<std::size_t>(size, picture_head_guess);
+    auto start = body.view(frame.body_offset, guess);
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    auto head = decode_picture_head(*start, major);
+    if (!head && guess < size) {
+        auto whole = body.view(frame.body_offset, size);
+        if (!whole) {
+            return std::unexpected(whole.error());
+        }
+        head = decode_picture_head(*whole, major);
+    }
+    if (!head) {
+        return std::unexpected(head.error());
+    }
+    std::size_t data_offset = head->data_offset;
+    auto picture = picture_from_head(std::move(*head));
+    if (with_data) {
+        picture->picture.data.resize(size - data_offset);
+        if (auto copied = body.copy(frame.body_offset + data_offset, picture->picture.data);
+            !copied) {
+            return std::unexpected(copied.error());
+        }
+    }
+    return Content{std::move(*picture)};
+}
+
+std::expected<Content, Error> decode_body(std::string_view id, Bytes bytes, std::uint8_t major,
+                                          bool with_picture_data) {
+    if (family_of(id) == Family::Picture && !with_picture_data) {
+        auto head = decode_picture_head(bytes, major);
+        if (!head) {
+            return std::unexpected(head.error());
+        }
+        auto picture = picture_from_head(std::move(*head));
+        return Content{std::move(*picture)};
+    }
+    return decode_content(id, bytes, major);
+}
+
+// One frame; nullopt for an empty frame, which holds nothing to keep.
+std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const LocatedFrame& located,
+                                                      const TagHeader& tag,
+                                                      const ReadOptions& options) {
+    const FrameHeader& h = located.header;
+    const FrameFlags& flags = h.flags;
+    if (flags.encryption) {
+        return std::unexpected(unsupported("encryption is not supported"));
+    }
+    if (flags.grouping) {
+        return std::unexpected(unsupported("grouping identity is not supported"));
+    }
+    if (h.size == 0) {
+        return std::nullopt;
+    }
+    Frame frame;
+    frame.id = tag.major == 2 ? v23_id_for_v22(h.id) : h.id;
+    frame.tag_alter_preservation = flags.tag_alter_preservation;
+    frame.file_alter_preservation = flags.file_alter_preservation;
+    frame.read_only = flags.read_only;
+
+    // In version 2.4 the tag header's flag says that every frame is unsynchronised.
+    bool unsynchronised = tag.major == 4 && (flags.unsynchronisation || tag.unsynchronisation());
+    if (!flags.compression && !unsynchronised && !flags.data_length_indicator) {
+        if (family_of(frame.id) == Family::Picture) {
+            auto content = read_plain_picture(body, located, tag.major, options.picture_data);
+            if (!content) {
+                return std::unexpected(content.error());
+            }
+            frame.content = std::move(*content);
+            return frame;
+        }
+        auto bytes = body.view(located.body_offset, h.size);
+        if (!bytes) {
+            return std::unexpected(bytes.error());
+        }
+        auto content = decode_content(frame.id, *bytes, tag.major);
+        if (!content) {
+            return std::unexpected(content.error());
+        }
+        frame.content = std::move(*content);
+        return frame;
+    }
+
+    auto raw = body.view(located.body_offset, h.size);
+    if (!raw) {
+        return std::unexpected(raw.error());
+    }
+    FieldReader r(*raw);
+    std::size_t size_hint = 0;
+    if (tag.major == 3 && flags.compression) {
+        // ID3v2.3 section 3.3.1: the decompressed size, four bytes, before the data.
+        auto size = r.bytes(4);
+        if (!size) {
+            return std::unexpected(size.error());
+        }
+        size_hint = be_uint(*size);
+    } else if (tag.major == 4 && flags.data_length_indicator) {
+        // ID3v2.4 section 4.1.2: the size after all decoding, synchsafe, before the data.
+        auto size = r.bytes(4);
+        if (!size) {
+            return std::unexpected(size.error());
+        }
+        size_hint = synchsafe_uint(*size);
+    }
+    Bytes data = r.rest();
+    std::vector<std::uint8_t> synchronised;
+    if (unsynchronised) {
+        synchronised = remove_unsynchronisation(data);
+        data = synchronised;
+    }
+    std::vector<std::uint8_t> decompressed;
+    if (flags.compression) {
+        auto inflated = decompress_frame(data, size_hint);
+        if (!inflated) {
+            return std::unexpected(inflated.error());
+        }
+        decompressed = std::move(*inflated);
+        data = decompressed;
+    }
+    auto content = decode_body(frame.id, data, tag.major, options.picture_data);
+    if (!content) {
+        return std::unexpected(content.error());
+    }
+    frame.content = std::move(*content);
+    return frame;
+}
+
+enum class WalkEnd { Clean, Junk, Overrun };
+
+// One walk over the frames with one reading of the size fields, decoding as it goes. After the
+// first frame that fails to decode, the walk goes on over the headers only, so that how it ends
+// is known.
+struct Pass {
+    WalkEnd end = WalkEnd::Clean;
+    std::optional<Error> error;
+    FrameCollector frames;
+    bool has_pictures = false;
+};
+
+std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const TagHeader& tag,
+                                    const ReadOptions& options, SizeForm form) {
+    Pass pass;
+    const std::size_t header_size = frame_header_size(tag.major);
+    const std::size_t id_size = tag.major == 2 ? 3 : 4;
+    std::uint64_t pos = start;
+    while (body.size() - pos >= header_size) {
+        auto bytes = body.view(pos, header_size);
+        if (!bytes) {
+            return std::unexpected(bytes.error());
+        }
+        if ((*bytes)[0] == 0) {
+            return pass; // padding
+        }
+        if (!is_valid_frame_id(bytes->first(id_size))) {
+            pass.end = WalkEnd::Junk;
+            return pass;
+        }
+        LocatedFrame located{parse_frame_header(*bytes, tag.major, form), pos + header_size};
+        if (located.header.size > body.size() - located.body_offset) {
+            pass.end = WalkEnd::Overrun;
+            return pass;
+        }
+        pos = located.body_offset + located.header.size;
+        if (pass.error) {
+            continue;
+        }
+        auto frame = read_frame(body, located, tag, options);
+        if (!frame) {
+            pass.error = std::move(frame.error());
+        } else if (*frame) {
+            pass.has_pictures =
+                pass.has_pictures || std::holds_alternative<PictureContent>((*frame)->content);
+            pass.frames.add(std::move(**frame));
+        }
+    }
+    return pass;
+}
+
+} // namespace
+
+std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
+                                             const TagHeader& header, const ReadOptions& options) {
+    auto pass = run_pass(body, start, header, options, SizeForm::Synchsafe);
+    if (!pass) {
+        return std::unexpected(pass.error());
+    }
+    if (header.major == 4 && pass->end != WalkEnd::Clean) {
+        // Frame sizes that do not chain up as synchsafe numbers may have been written as plain
+        // ones (a known player bug); take that reading when it chains up cleanly.
+        auto plain = run_pass(body, start, header, options, SizeForm::Plain);
+        if (!plain) {
+            return std::unexpected(plain.error());
+        }
+        if (plain->end == WalkEnd::Clean) {
+            pass = std::move(plain);
+        }
+    }
+    if (pass->end == WalkEnd::Overrun) {
+        return std::unexpected(insufficient_data());
+    }
+    if (pass->error) {
+        return std::unexpected(std::move(*pass->error));
+    }
+    return ReadResult{std::move(pass->frames).take(), pass->has_pictures};
+}
+
+} // namespace brumo::id3v2::detail

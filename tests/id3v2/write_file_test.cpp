@@ -1,0 +1,235 @@
+// write_tag on real files: where the new tag goes, what stays, and that no failure ever leaves a
+// half-written file or a stray temporary file.
+
+#include "id3_test_util.hpp"
+#include "platform/platform.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brumo::test::id3 {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+std::vector<std::string> folder_listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+id3v2::Tag sample_tag() {
+    id3v2::Tag tag;
+    tag.set_text("TIT2", "Title");
+    tag.set_text("TPE1", "Artist");
+    tag.set_text("TALB", "Album");
+    tag.set_text("TYER", "2024");
+    return tag;
+}
+
+Bytes rendered(const id3v2::Tag& tag) {
+    auto b = id3v2::render_tag(tag);
+    EXPECT_TRUE(b);
+    return Bytes(*b);
+}
+
+struct HookReset {
+    ~HookReset() { platform::testing::fail_writes_after(-1); }
+};
+
+TEST(Id3v2WriteFile, puts_a_tag_before_the_audio_of_a_file_without_one) {
+    TempDir dir;
+    Bytes audio = fake_audio(300000);
+    write_file(dir / "a.mp3", audio);
+    ASSERT_TRUE(id3v2::write_tag(dir / "a.mp3", sample_tag()));
+    EXPECT_EQ(read_file(dir / "a.mp3"), concat({rendered(sample_tag()), audio}));
+    EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"});
+
+    // An empty tag is a bare header.
+    write_file(dir / "b.mp3", audio);
+    ASSERT_TRUE(id3v2::write_tag(dir / "b.mp3", id3v2::Tag{}));
+    EXPECT_EQ(read_file(dir / "b.mp3"), concat({bytes("ID3\x04\x00\x00\x00\x00\x00\x00"s), audio}));
+}
+
+TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_it) {
+    Bytes audio = fake_audio(5000);
+    struct Case {
+        const char* name;
+        Bytes old_tag;
+    };
+    const Case cases[] = {
+        {"padded 2.3 tag", TagBuilder(3)
+                               .frame("TIT2", text_body(0, bytes("a longer old title")))
+                               .padding(2000)
+                               .build()},
+        {"zeros beyond the declared size",
+         concat({TagBuilder(4).frame("TIT2", text_body(0, bytes("x"))).build(), Bytes(700, 0)})},
+        {"2.4 tag with footer",
+         TagBuilder(4).flags(0x10).frame("TIT2", text_body(0, bytes("x"))).footer().build()},
+        {"same length as the new tag", rendered(sample_tag())},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "a.mp3", concat({c.old_tag, audio}));
+        ::chmod((dir / "a.mp3").c_str(), 0640);
+        auto tag = id3v2::read_tag_from_path(dir / "a.mp3");
+        ASSERT_TRUE(tag) << c.name;
+        tag->set_text("TIT2", "Title");
+        tag->set_text("TPE1", "Artist");
+        auto written = id3v2::write_tag(dir / "a.mp3", *tag);
+        ASSERT_TRUE(written) << c.name << ": " << id3v2::error_text(written.error());
+        EXPECT_EQ(read_file(dir / "a.mp3"), concat({rendered(*tag), audio})) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "a.mp3").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+        EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << c.name;
+    }
+}
+
+TEST(Id3v2WriteFile, a_second_tag_after_the_first_is_audio_to_the_writer) {
+    TempDir dir;
+    Bytes second = TagBuilder(3).frame("TIT2", text_body(0, bytes("second"))).build();
+    Bytes audio = concat({second, fake_audio(1000)});
+    write_file(dir / "a.mp3",
+               concat({TagBuilder(3).frame("TIT2", text_body(0, bytes("first"))).build(), audio}));
+    ASSERT_TRUE(id3v2::write_tag(dir / "a.mp3", sample_tag()));
+    EXPECT_EQ(read_file(dir / "a.mp3"), concat({rendered(sample_tag()), audio}));
+}
+
+TEST(Id3v2WriteFile, writes_the_id3_chunk_of_riff_wave_and_aiff_files) {
+    // An odd-sized tag needs a pad byte; the container's size field follows the change.
+    id3v2::Tag odd;
+    odd.set_text("TIT2", "odd!");
+    ASSERT_EQ(rendered(odd).size() % 2, 1u);
+    struct Case {
+        const char* name;
+        Bytes before;
+        Bytes after;
+    };
+    const Case cases[] = {
+        {"WAVE with chunk",
+         riff_wave(TagBuilder(3).frame("TIT2", text_body(0, bytes("old"))).padding(50).build(),
+                   "id3 "),
+         riff_wave(rendered(odd), "id3 ")},
+        {"WAVE without chunk", riff_wave(std::nullopt), riff_wave(rendered(odd), "ID3 ")},
+        {"AIFF with chunk", aiff(TagBuilder(4).frame("TIT2", text_body(0, bytes("o"))).build()),
+         aiff(rendered(odd))},
+        {"AIFF without chunk", aiff(std::nullopt), aiff(rendered(odd))},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "a.wav", c.before);
+        auto written = id3v2::write_tag(dir / "a.wav", odd);
+        ASSERT_TRUE(written) << c.name << ": " << id3v2::error_text(written.error());
+        EXPECT_EQ(read_file(dir / "a.wav"), c.after) << c.name;
+        auto back = id3v2::read_tag_from_path(dir / "a.wav");
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->first_text("TIT2"), "odd!");
+    }
+}
+
+TEST(Id3v2WriteFile, fails_with_the_system_text_for_a_missing_or_read_only_file) {
+    TempDir dir;
+    auto missing = id3v2::write_tag(dir / "missing.mp3", sample_tag());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(id3v2::error_text(missing.error()), "IO: No such file or directory (os error 2)");
+    EXPECT_TRUE(folder_listing(dir.path()).empty());
+
+    Bytes original =
+        concat({TagBuilder(3).frame("TIT2", text_body(0, bytes("x"))).build(), fake_audio(1000)});
+    write_file(dir / "ro.mp3", original);
+    ::chmod((dir / "ro.mp3").c_str(), 0444);
+    auto read_only = id3v2::write_tag(dir / "ro.mp3", sample_tag());
+    ASSERT_FALSE(read_only);
+    EXPECT_EQ(id3v2::error_text(read_only.error()), "IO: Permission denied (os error 13)");
+    EXPECT_EQ(read_file(dir / "ro.mp3"), original);
+    EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"ro.mp3"});
+}
+
+TEST(Id3v2WriteFile, a_render_failure_touches_nothing) {
+    TempDir dir;
+    Bytes original = fake_audio(100);
+    write_file(dir / "a.mp3", original);
+    id3v2::Tag tag;
+    tag.set_text("TT2", "x");
+    auto r = id3v2::write_tag(dir / "a.mp3", tag);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(id3v2::error_text(r.error()), "InvalidInput: Frame ID must be 4 bytes long");
+    EXPECT_EQ(read_file(dir / "a.mp3"), original);
+}
+
+TEST(Id3v2WriteFile, a_write_failure_during_the_copy_leaves_the_original_byte_for_byte) {
+    HookReset reset;
+    Bytes original =
+        concat({TagBuilder(3).frame("TIT2", text_body(0, bytes("old"))).padding(10).build(),
+                fake_audio(2 << 20)});
+    const std::size_t tag_size = rendered(sample_tag()).size();
+    // Before the tag, inside it, right after it, and deep inside the audio copy.
+    for (std::int64_t after :
+         {std::int64_t{0}, std::int64_t{5}, std::int64_t(tag_size), std::int64_t(tag_size + 300000),
+          std::int64_t(tag_size + (2 << 20) - 1)}) {
+        TempDir dir;
+        write_file(dir / "a.mp3", original);
+        platform::testing::fail_writes_after(after);
+        auto r = id3v2::write_tag(dir / "a.mp3", sample_tag());
+        platform::testing::fail_writes_after(-1);
+        ASSERT_FALSE(r) << after;
+        EXPECT_EQ(id3v2::error_text(r.error()), "IO: No space left on device (os error 28)")
+            << after;
+        EXPECT_EQ(read_file(dir / "a.mp3"), original) << after;
+        EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << after;
+    }
+}
+
+TEST(Id3v2WriteFile, a_full_file_system_leaves_the_original_byte_for_byte) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    TempDir dir;
+    fs::path mnt = dir / "small";
+    fs::create_directory(mnt);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=512k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    struct Unmount {
+        fs::path p;
+        ~Unmount() { ::umount(p.c_str()); }
+    } unmount{mnt};
+
+    Bytes original = concat(
+        {TagBuilder(3).frame("TIT2", text_body(0, bytes("old"))).build(), fake_audio(300 * 1024)});
+    write_file(mnt / "a.mp3", original);
+    auto r = id3v2::write_tag(mnt / "a.mp3", sample_tag());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(id3v2::error_text(r.error()), "IO: No space left on device (os error 28)");
+    EXPECT_EQ(read_file(mnt / "a.mp3"), original);
+    EXPECT_EQ(folder_listing(mnt), std::vector<std::string>{"a.mp3"});
+
+    // A file that fits twice is written.
+    fs::remove(mnt / "a.mp3");
+    Bytes small = fake_audio(100 * 1024);
+    write_file(mnt / "b.mp3", small);
+    ASSERT_TRUE(id3v2::write_tag(mnt / "b.mp3", sample_tag()));
+    EXPECT_EQ(read_file(mnt / "b.mp3"), concat({rendered(sample_tag()), small}));
+    EXPECT_EQ(folder_listing(mnt), std::vector<std::string>{"b.mp3"});
+}
+
+TEST(Id3v2WriteFile, writes_through_a_symbolic_link_to_the_file_it_names) {
+    TempDir dir;
+    Bytes audio = fake_audio(1000);
+    write_file(dir / "real.mp3", audio);
+    fs::create_symlink(dir / "real.mp3", dir / "link.mp3");
+    ASSERT_TRUE(id3v2::write_tag(dir / "link.mp3", sample_tag()));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
+    EXPECT_EQ(read_file(dir / "real.mp3"), concat({rendered(sample_tag()), audio}));
+}
+
+} // namespace
+} // namespace brumo::test::id3

@@ -3,6 +3,7 @@
 #include "mp3/mpeg/mpeg.hpp"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace brumo::mpeg;
@@ -65,6 +66,50 @@ TEST(Corpus, DurationsAndFirstFramesOfRealFiles) {
             EXPECT_EQ(frame->sample_rate, e.first->second) << e.file;
         } else {
             EXPECT_FALSE(frame.has_value()) << e.file;
+        }
+    }
+}
+
+namespace {
+
+// read_audio_info must give exactly what the two readers give one by one.
+void expect_same_as_separate_readers(std::span<const std::uint8_t> bytes, const std::string& what) {
+    brumo::mp3::SpanSource a(bytes), b(bytes), c(bytes);
+    auto duration = measure_duration(a);
+    auto first = read_first_frame(b);
+    auto both = read_audio_info(c);
+    ASSERT_EQ(both.duration.has_value(), duration.has_value()) << what;
+    if (duration) {
+        EXPECT_EQ(both.duration->seconds, duration->seconds) << what;
+        EXPECT_EQ(both.duration->frames, duration->frames) << what;
+    } else {
+        EXPECT_EQ(both.duration.error(), duration.error()) << what;
+    }
+    ASSERT_EQ(both.first_frame.has_value(), first.has_value()) << what;
+    if (first) {
+        EXPECT_EQ(both.first_frame->offset, first->offset) << what;
+        EXPECT_EQ(both.first_frame->bitrate_kbps, first->bitrate_kbps) << what;
+        EXPECT_EQ(both.first_frame->sample_rate, first->sample_rate) << what;
+    }
+}
+
+} // namespace
+
+TEST(Corpus, OneWalkGivesWhatTheTwoReadersGive) {
+    for (const char* folder : {"taglib", "mutagen"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(corpus / folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+            expect_same_as_separate_readers(bytes, entry.path().filename().string());
+            // The same file with its first bytes gone, so that most start in the middle.
+            for (std::size_t skip : {1, 7, 100, 1000}) {
+                if (skip < bytes.size()) {
+                    expect_same_as_separate_readers(std::span(bytes).subspan(skip),
+                                                    entry.path().filename().string() + " from " +
+                                                        std::to_string(skip));
+                }
+            }
         }
     }
 }

@@ -56,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (first->offset + 4 > size || first->sample_rate == 0 || first->bitrate_kbps == 0)) {
         std::abort();
     }
+    // One walk must give exactly what the two readers give.
+    CheckedSource third(bytes);
+    auto both = brumo::mpeg::read_audio_info(third);
+    if (both.duration.has_value() != duration.has_value() ||
+        (duration && (both.duration->seconds != duration->seconds ||
+                      both.duration->frames != duration->frames)) ||
+        both.first_frame.has_value() != first.has_value() ||
+        (first && both.first_frame->offset != first->offset)) {
+        std::abort();
+    }
     if (size >= 4) {
         (void)brumo::mpeg::parse_frame_header(bytes);
         (void)brumo::mpeg::tag_length_at(bytes);

@@ -134,9 +134,11 @@ std::expected<std::uint64_t, std::error_code> trailing_tags_start(detail::Cursor
     return end;
 }
 
-} // namespace
-
-std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source) {
+// The walk of the duration calculator. When `first` is given, it receives the first valid frame
+// header the walk meets: reached by stepping over zeros and tags only, that is the header the
+// frame-header reader finds too.
+std::expected<Duration, std::string> walk_frames(mp3::ByteSource& source,
+                                                 std::optional<FirstFrame>* first) {
     detail::Cursor cursor(source, first_chunk, chunk);
     SampleCount count;
     Duration result;
@@ -214,6 +216,9 @@ std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source) {
         if (!header) {
             return fail(header_error_text(header.error(), pos));
         }
+        if (first != nullptr && !first->has_value()) {
+            *first = FirstFrame{header->bitrate_kbps, header->sample_rate, pos, *header};
+        }
         if (header->layer == Layer::III) {
             auto frame = bytes.first(std::min<std::size_t>(bytes.size(), header->frame_length));
             // A count of 0 is a broken header (mutagen's bad-xing sample): the frames are
@@ -237,6 +242,25 @@ std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source) {
         last_start = pos;
         pos += header->frame_length;
     }
+}
+
+} // namespace
+
+std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source) {
+    return walk_frames(source, nullptr);
+}
+
+AudioInfo read_audio_info(mp3::ByteSource& source) {
+    std::optional<FirstFrame> first;
+    AudioInfo info;
+    info.duration = walk_frames(source, &first);
+    if (first) {
+        info.first_frame = *first;
+    } else {
+        // Junk or a broken header came first: only the byte-by-byte search can tell.
+        info.first_frame = read_first_frame(source);
+    }
+    return info;
 }
 
 std::expected<double, std::string> compute_duration(mp3::ByteSource& source) {

@@ -100,4 +100,12 @@ std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source);
 // measure_duration's seconds (the caller drops the fraction).
 std::expected<double, std::string> compute_duration(mp3::ByteSource& source);
 
+// Both of the above from one walk where that gives the same results, so that the start of the
+// file is read once: what measure_duration and read_first_frame would each return.
+struct AudioInfo {
+    std::expected<Duration, std::string> duration;
+    std::expected<FirstFrame, std::string> first_frame;
+};
+AudioInfo read_audio_info(mp3::ByteSource& source);
+
 } // namespace brumo::mpeg

@@ -52,6 +52,14 @@ inline std::uint64_t bytes_read_so_far() {
     return 0;
 }
 
+// User plus system CPU seconds of the whole process so far.
+inline double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 inline long peak_rss_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -83,11 +91,12 @@ inline void parallel_for(std::size_t n, unsigned threads,
     }
 }
 
-// The line run.sh reads: RESULT name threads files seconds bytes_read peak_rss_kib
+// The line run.sh reads: RESULT name threads files seconds bytes_read peak_rss_kib cpu_seconds
+// (cpu_seconds: of the measured part, user plus system, all threads).
 inline void print_result(const char* name, unsigned threads, std::size_t files, double seconds,
-                         std::uint64_t bytes, long rss_kib) {
-    std::printf("RESULT %s %u %zu %.6f %llu %ld\n", name, threads, files, seconds,
-                static_cast<unsigned long long>(bytes), rss_kib);
+                         std::uint64_t bytes, long rss_kib, double cpu) {
+    std::printf("RESULT %s %u %zu %.6f %llu %ld %.6f\n", name, threads, files, seconds,
+                static_cast<unsigned long long>(bytes), rss_kib, cpu);
 }
 
 // One record per line for the cross-check of the readers' answers:

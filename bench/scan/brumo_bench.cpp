@@ -25,6 +25,7 @@ template <typename T> std::string num(const std::optional<T>& v) {
 
 int scan(const char* dir, const char* rows_file) {
     const auto bytes0 = brumo::bench::bytes_read_so_far();
+    const double cpu0 = brumo::bench::cpu_seconds();
     const auto start = brumo::bench::Clock::now();
     auto records = brumo::mp3::get_mp3_metadata(dir);
     const double seconds = brumo::bench::seconds_since(start);
@@ -34,7 +35,8 @@ int scan(const char* dir, const char* rows_file) {
         return 1;
     }
     brumo::bench::print_result("brumo", brumo::mp3::scan_thread_count(records->size()),
-                               records->size(), seconds, bytes, brumo::bench::peak_rss_kib());
+                               records->size(), seconds, bytes, brumo::bench::peak_rss_kib(),
+                               brumo::bench::cpu_seconds() - cpu0);
     if (rows_file != nullptr) {
         std::vector<brumo::bench::Row> rows;
         for (const auto& r : *records) {

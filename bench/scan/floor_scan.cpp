@@ -4,19 +4,25 @@
 // file, since only a walk over every frame gives the duration then. No parsing beyond finding
 // the first frame.
 //
-//   floor_scan DIR [-j THREADS]
+// With --mmap the whole-file part goes through a shared mapping instead of read calls (one load
+// per page), which spares the copy out of the page cache: the floor of a reader built that way.
+//
+//   floor_scan DIR [-j THREADS] [-c CHUNK_KIB] [--mmap]
 
 #include "bench_common.hpp"
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t head_bytes = 128 * 1024;
-constexpr std::size_t chunk_bytes = 1024 * 1024;
+std::size_t chunk_bytes = 64 * 1024; // -c KiB
+bool use_mmap = false;               // --mmap
+std::atomic<std::uint64_t> mapped_bytes{0};
 
 std::size_t id3v2_length(const std::uint8_t* b, std::size_t n) {
     if (n < 10 || std::memcmp(b, "ID3", 3) != 0) {
@@ -67,7 +73,19 @@ void floor_one(const std::filesystem::path& path, std::vector<std::uint8_t>& buf
         ++first;
     }
     const bool counted = first < have && has_frame_count(buf.data() + first, have - first);
-    if (!counted) {
+    if (!counted && use_mmap && size > have) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const auto* bytes = static_cast<const volatile std::uint8_t*>(map);
+            std::uint8_t sink = 0;
+            for (std::size_t pos = have; pos < size; pos += 4096) {
+                sink ^= bytes[pos];
+            }
+            buf[0] ^= sink;
+            ::munmap(map, size);
+            mapped_bytes += size - have;
+        }
+    } else if (!counted) {
         for (std::size_t pos = have; pos < size;) {
             got = ::pread(fd, buf.data(), chunk_bytes, static_cast<off_t>(pos));
             if (got <= 0) {
@@ -83,16 +101,23 @@ void floor_one(const std::filesystem::path& path, std::vector<std::uint8_t>& buf
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: floor_scan DIR [-j THREADS]\n");
+        std::fprintf(stderr, "usage: floor_scan DIR [-j THREADS] [-c CHUNK_KIB] [--mmap]\n");
         return 2;
     }
     unsigned threads = 1;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-j") == 0) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--mmap") == 0) {
+            use_mmap = true;
+        } else if (i + 1 >= argc) {
+            break;
+        } else if (std::strcmp(argv[i], "-j") == 0) {
             threads = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
+        } else if (std::strcmp(argv[i], "-c") == 0) {
+            chunk_bytes = static_cast<std::size_t>(std::max(4, std::atoi(argv[i + 1]))) * 1024;
         }
     }
     const auto bytes0 = brumo::bench::bytes_read_so_far();
+    const double cpu0 = brumo::bench::cpu_seconds();
     const auto start = brumo::bench::Clock::now();
     const auto files = brumo::bench::mp3_files(argv[1]);
     brumo::bench::parallel_for(files.size(), threads, [&](std::size_t i) {
@@ -100,8 +125,9 @@ int main(int argc, char** argv) {
         floor_one(files[i], buffer);
     });
     const double seconds = brumo::bench::seconds_since(start);
-    brumo::bench::print_result("floor", threads, files.size(), seconds,
-                               brumo::bench::bytes_read_so_far() - bytes0,
-                               brumo::bench::peak_rss_kib());
+    // Mapped bytes count as read: they were brought into the process all the same.
+    brumo::bench::print_result(use_mmap ? "floor-mmap" : "floor", threads, files.size(), seconds,
+                               brumo::bench::bytes_read_so_far() - bytes0 + mapped_bytes,
+                               brumo::bench::peak_rss_kib(), brumo::bench::cpu_seconds() - cpu0);
     return 0;
 }

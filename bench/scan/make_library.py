@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Builds the scan benchmark's music library once, outside the repository.
 
-  make_library.py ROOT [COUNT]   prints the library folder (ROOT/library-<stamp>)
+  make_library.py ROOT [COUNT]   prints the library folder (ROOT/library-<stamp>): music/
+                                 holds the library, views/counted and views/uncounted the same
+                                 files (hard links) split by whether a Xing/Info frame count
+                                 gives the duration
 
 A handful of five-minute base signals are encoded once (lame CBR with its Info header, lame VBR
 with a Xing header, ffmpeg CBR without any VBR header, at several bit rates); every file of the
@@ -242,6 +245,22 @@ def plan(root, count, rng):
     return jobs
 
 
+def ensure_views(final):
+    """Two more trees of hard links to the same files: those whose first frame carries a frame
+    count (Xing/Info) and those without, so the benchmark can show each kind's cost."""
+    views = os.path.join(final, "views")
+    if os.path.exists(os.path.join(views, "done")):
+        return
+    shutil.rmtree(views, ignore_errors=True)
+    manifest = json.load(open(os.path.join(final, "manifest.json"), encoding="utf-8"))
+    for e in manifest["files"]:
+        view = "uncounted" if e["base"].endswith("_none") else "counted"
+        target = os.path.join(views, view, e["path"])
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        os.link(os.path.join(final, "music", e["path"]), target)
+    open(os.path.join(views, "done"), "w").close()
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -252,6 +271,7 @@ def main(argv):
     stamp = hashlib.sha256(me + str(count).encode()).hexdigest()[:12]
     final = os.path.join(root, "library-" + stamp)
     if os.path.exists(os.path.join(final, "manifest.json")):
+        ensure_views(final)
         print(final)
         return 0
     os.makedirs(root, exist_ok=True)
@@ -274,6 +294,7 @@ def main(argv):
     with open(os.path.join(work, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump({"files": entries}, f, ensure_ascii=False)
     os.rename(work, final)
+    ensure_views(final)
     print(final)
     return 0
 

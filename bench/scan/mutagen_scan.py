@@ -51,12 +51,14 @@ def read_one(path):
 def main(argv):
     rows_file = argv[argv.index("--rows") + 1] if "--rows" in argv else None
     b0 = rchar()
+    c0 = time.process_time()
     t0 = time.perf_counter()
     rows = [read_one(p) for p in mp3_files(argv[1])]
     seconds = time.perf_counter() - t0
+    cpu = time.process_time() - c0
     b1 = rchar()
     rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print("RESULT mutagen 1 %d %.6f %d %d" % (len(rows), seconds, b1 - b0, rss))
+    print("RESULT mutagen 1 %d %.6f %d %d %.6f" % (len(rows), seconds, b1 - b0, rss, cpu))
     if rows_file:
         with open(rows_file, "w", encoding="utf-8", errors="surrogateescape") as f:
             for r in rows:

@@ -3,7 +3,8 @@
 # the page cache, runs Brumo's scan, the floor, TagLib and mutagen on the same files, times
 # read_audio_file on a 10 MB file, and prints the figures side by side.
 #
-#   bench/scan/run.sh            (BRUMO_BENCH_FILES=2000, BRUMO_BENCH_RUNS=3 to change them)
+#   bench/scan/run.sh   (BRUMO_BENCH_FILES=2000 and BRUMO_BENCH_RUNS=7 change the sizes;
+#                        BRUMO_BENCH_BIN=DIR takes the readers from DIR instead of building)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +12,7 @@ root=$(cd "$here/../.." && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/brumo-bench
 build=${BRUMO_BENCH_BUILD:-$cache/build}
 files=${BRUMO_BENCH_FILES:-2000}
-runs=${BRUMO_BENCH_RUNS:-3}
+runs=${BRUMO_BENCH_RUNS:-7}
 py=/usr/bin/python3 # Debian's, with python3-mutagen
 
 for tool in lame ffmpeg sox "$py"; do
@@ -19,11 +20,15 @@ for tool in lame ffmpeg sox "$py"; do
 done
 "$py" -c 'import mutagen' || { echo "run.sh needs python3-mutagen" >&2; exit 1; }
 
-echo "== building the readers in $build" >&2
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMO_WITH_BENCH=ON \
-    -DBRUMO_WITH_TESTS=OFF -DBRUMO_WITH_UI=OFF -DBRUMO_WITH_GTK=OFF >/dev/null
-cmake --build "$build" -j6 --target brumo_bench floor_scan taglib_scan >/dev/null
-bin=$build/bench/scan
+if [ -n "${BRUMO_BENCH_BIN:-}" ]; then
+    bin=$BRUMO_BENCH_BIN # readers built elsewhere
+else
+    echo "== building the readers in $build" >&2
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRUMO_WITH_BENCH=ON \
+        -DBRUMO_WITH_TESTS=OFF -DBRUMO_WITH_UI=OFF -DBRUMO_WITH_GTK=OFF >/dev/null
+    cmake --build "$build" -j6 --target brumo_bench floor_scan taglib_scan >/dev/null
+    bin=$build/bench/scan
+fi
 
 echo "== library under $cache (made once)" >&2
 libroot=$("$py" "$here/make_library.py" "$cache" "$files")
@@ -31,9 +36,13 @@ lib=$libroot/music
 
 audio=$cache/audio-10MB.mp3
 if [ ! -s "$audio" ]; then
-    find "$lib" -name '*.mp3' -size +3M -print0 | sort -z | xargs -0 cat | head -c 10000000 >"$audio"
+    # 10 MB of real MP3 bytes (head closes the pipe early, hence the "|| true")
+    { find "$lib" -name '*.mp3' -size +3M -print0 | sort -z | xargs -0 cat 2>/dev/null || true; } |
+        head -c 10000000 >"$audio.part" || true
+    [ "$(stat -c %s "$audio.part")" = 10000000 ] && mv "$audio.part" "$audio"
 fi
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== warming the page cache" >&2
 find "$lib" -type f -print0 | xargs -0 cat >/dev/null
 cat "$audio" >/dev/null
@@ -41,19 +50,28 @@ cat "$audio" >/dev/null
 threads=$("$bin/brumo_bench" threads "$lib")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-results=$out/results
 
 echo "== running ($runs runs each, $threads threads for Brumo and the floor)" >&2
-# Interleaved, so that a slow moment of the machine does not fall on one reader only.
-for i in $(seq "$runs"); do
-    "$bin/brumo_bench" scan "$lib" --rows "$out/brumo.tsv" >>"$results"
-    "$bin/floor_scan" "$lib" -j "$threads" >>"$results"
-    "$bin/taglib_scan" "$lib" --rows "$out/taglib.tsv" >>"$results"
-    "$bin/taglib_scan" "$lib" -j "$threads" >>"$results"
+# The whole library, then the same files split by whether a Xing/Info frame count gives the
+# duration. Runs are interleaved, so that a busy moment of the machine hits every reader alike.
+for tree in all counted uncounted; do
+    dir=$lib
+    [ "$tree" = all ] || dir=$libroot/views/$tree
+    results=$out/results-$tree
+    for i in $(seq "$runs"); do
+        "$bin/brumo_bench" scan "$dir" --rows "$out/brumo-$tree.tsv" >>"$results"
+        "$bin/floor_scan" "$dir" -j "$threads" >>"$results"
+        "$bin/floor_scan" "$dir" -j "$threads" --mmap >>"$results"
+        "$bin/taglib_scan" "$dir" >>"$results"
+        "$bin/taglib_scan" "$dir" -j "$threads" >>"$results"
+    done
+    "$py" "$here/mutagen_scan.py" "$dir" >>"$results"
 done
-"$py" "$here/mutagen_scan.py" "$lib" --rows "$out/mutagen.tsv" >>"$results"
-"$bin/brumo_bench" audio "$audio" 10 >>"$results"
-"$bin/brumo_bench" base64 "$audio" 10 >>"$results"
+for i in $(seq "$runs"); do
+    "$bin/brumo_bench" audio "$audio" 5 >>"$out/results-audio"
+    "$bin/brumo_bench" base64 "$audio" 5 >>"$out/results-audio"
+done
 
 echo
-"$py" "$here/report.py" "$results" "$libroot/manifest.json" "$lib" "$out"
+echo "Machine: $(nproc) hardware threads; load average before the runs: $load_before"
+"$py" "$here/report.py" "$libroot" "$out"

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     Quiet quiet;
     TagLib::setDebugListener(&quiet);
     const auto bytes0 = brumo::bench::bytes_read_so_far();
+    const double cpu0 = brumo::bench::cpu_seconds();
     const auto start = brumo::bench::Clock::now();
     const auto files = brumo::bench::mp3_files(argv[1]);
     std::vector<brumo::bench::Row> rows(files.size());
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
     const double seconds = brumo::bench::seconds_since(start);
     const auto bytes = brumo::bench::bytes_read_so_far() - bytes0;
     brumo::bench::print_result(threads == 1 ? "taglib" : "taglib-mt", threads, files.size(),
-                               seconds, bytes, brumo::bench::peak_rss_kib());
+                               seconds, bytes, brumo::bench::peak_rss_kib(),
+                               brumo::bench::cpu_seconds() - cpu0);
     if (!rows_file.empty()) {
         brumo::bench::write_rows(rows_file, rows);
     }

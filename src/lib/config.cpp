@@ -189,16 +189,21 @@ std::optional<Url> parse_url(std::string_view text) {
 }
 
 std::string Url::text() const {
-    std::string out = scheme + "://" + host;
+    std::string out = scheme;
+    out += "://";
+    out += host;
     if (port) {
-        out += ":" + std::to_string(*port);
+        out += ':';
+        out += std::to_string(*port);
     }
     out += path;
     if (query) {
-        out += "?" + *query;
+        out += '?';
+        out += *query;
     }
     if (fragment) {
-        out += "#" + *fragment;
+        out += '#';
+        out += *fragment;
     }
     return out;
 }

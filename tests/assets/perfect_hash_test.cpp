@@ -19,8 +19,8 @@ void expect_perfect(const std::vector<std::string>& keys) {
     std::set<std::size_t> slots;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const KeyHash h = hash_key(keys[i], layout->seed);
-        const std::size_t slot =
-            slot_of(h, layout->displacements[h.bucket % layout->displacements.size()], keys.size());
+        const std::size_t slot = slot_of(
+            h, layout->displacements[bucket_of(h, layout->displacements.size())], keys.size());
         EXPECT_EQ(slot, layout->slot_of_key[i]);
         EXPECT_LT(slot, keys.size());
         slots.insert(slot);

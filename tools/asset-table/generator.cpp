@@ -17,6 +17,13 @@ bool ends_with(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// Appends the parts in turn (g++ 12 warns falsely on `"literal" + std::string&&`).
+template <typename... Parts> std::string concat(const Parts&... parts) {
+    std::string out;
+    ((out += parts), ...);
+    return out;
+}
+
 bool is_script(std::string_view key) {
     return ends_with(key, ".js") || ends_with(key, ".mjs");
 }
@@ -46,7 +53,9 @@ std::string literal(std::string_view bytes) {
             out += buf;
         }
     }
-    out += "\", " + std::to_string(bytes.size()) + ")";
+    out += "\", ";
+    out += std::to_string(bytes.size());
+    out += ")";
     return out;
 }
 
@@ -55,7 +64,7 @@ std::string literal(std::string_view bytes) {
 std::expected<std::vector<SourceFile>, std::string> collect_files(const fs::path& dir) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-        return std::unexpected("not a folder: " + dir.string());
+        return std::unexpected(concat("not a folder: ", dir.string()));
     }
     std::vector<SourceFile> files;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
@@ -64,22 +73,22 @@ std::expected<std::vector<SourceFile>, std::string> collect_files(const fs::path
             continue;
         }
         SourceFile file;
-        file.key = "/" + it->path().lexically_relative(dir).generic_string();
+        file.key = concat("/", it->path().lexically_relative(dir).generic_string());
         std::ifstream in(it->path(), std::ios::binary);
         const auto size = fs::file_size(it->path(), ec);
         if (!in || ec) {
-            return std::unexpected("cannot read " + it->path().string());
+            return std::unexpected(concat("cannot read ", it->path().string()));
         }
         file.bytes.resize(size);
         if (!in.read(reinterpret_cast<char*>(file.bytes.data()),
                      static_cast<std::streamsize>(size)) ||
             in.peek() != std::ifstream::traits_type::eof()) {
-            return std::unexpected("cannot read " + it->path().string() + " whole");
+            return std::unexpected(concat("cannot read ", it->path().string(), " whole"));
         }
         files.push_back(std::move(file));
     }
     if (ec) {
-        return std::unexpected("cannot list " + dir.string() + ": " + ec.message());
+        return std::unexpected(concat("cannot list ", dir.string(), ": ", ec.message()));
     }
     std::sort(files.begin(), files.end(),
               [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
@@ -104,7 +113,7 @@ std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, i
 
 std::string csp_hash(std::span<const std::uint8_t> bytes) {
     const auto digest = sha256(bytes);
-    return "'sha256-" + base64(digest) + "'";
+    return concat("'sha256-", base64(digest), "'");
 }
 
 std::vector<std::string> inline_script_hashes(std::string_view html) {
@@ -194,8 +203,8 @@ std::string render_source(const Table& table, std::string_view function) {
         out << "\n};\n";
     }
     const auto entry = [&](std::size_t i) {
-        return "{" + literal(table.files[i].key) + ", {kBody" + std::to_string(i) + ", " +
-               std::to_string(table.bodies[i].size()) + "}}";
+        return concat("{", literal(table.files[i].key), ", {kBody", std::to_string(i), ", ",
+                      std::to_string(table.bodies[i].size()), "}}");
     };
     const auto array_or_empty = [&](std::string_view type, std::string_view var, std::size_t n,
                                     auto&& item) {
@@ -216,20 +225,20 @@ std::string render_source(const Table& table, std::string_view function) {
     array_or_empty("brumo::assets::Displacement", "kDisplacements",
                    table.layout.displacements.size(), [&](std::size_t b) {
                        const auto d = table.layout.displacements[b];
-                       return "{" + std::to_string(d.first) + "u, " + std::to_string(d.second) +
-                              "u}";
+                       return concat("{", std::to_string(d.first), "u, ", std::to_string(d.second),
+                                     "u}");
                    });
     array_or_empty("std::string_view", "kScriptHashes", table.script_hashes.size(),
                    [&](std::size_t i) { return literal(table.script_hashes[i]); });
     for (std::size_t i = 0; i < table.inline_hashes.size(); ++i) {
         const auto& list = table.inline_hashes[i].second;
-        array_or_empty("std::string_view", "kInline" + std::to_string(i), list.size(),
+        array_or_empty("std::string_view", concat("kInline", std::to_string(i)), list.size(),
                        [&](std::size_t j) { return literal(list[j]); });
     }
     array_or_empty("brumo::assets::InlineScriptHashes", "kInlineHashes", table.inline_hashes.size(),
                    [&](std::size_t i) {
-                       return "{" + literal(table.inline_hashes[i].first) + ", kInline" +
-                              std::to_string(i) + "}";
+                       return concat("{", literal(table.inline_hashes[i].first), ", kInline",
+                                     std::to_string(i), "}");
                    });
     out << "\nconstexpr brumo::assets::TableData kData{\n"
         << "    " << table.layout.seed << "ull,\n"

@@ -49,7 +49,7 @@ const Entry* AssetTable::find(std::string_view key) const {
         return nullptr;
     }
     const phf::KeyHash h = phf::hash_key(key, data_.seed);
-    const Displacement d = data_.displacements[h.bucket % data_.displacements.size()];
+    const Displacement d = data_.displacements[phf::bucket_of(h, data_.displacements.size())];
     const Entry& entry = data_.slots[phf::slot_of(h, d, data_.slots.size())];
     return entry.key == key ? &entry : nullptr;
 }

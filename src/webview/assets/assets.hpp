@@ -27,7 +27,7 @@ struct InlineScriptHashes {
 // The table as the generator lays it out; every span points at static (or caller-owned) data
 // that outlives the AssetTable built on it.
 //
-// Lookup: h = hash(key, seed); bucket = h.bucket % displacements.size(); the bucket's
+// Lookup: h = hash(key, seed); bucket = h.bucket scaled to displacements.size(); the bucket's
 // displacement d picks slot (h.first + d.first * h.second + d.second) % slots.size(), whose key
 // is then compared byte for byte.
 struct Displacement {

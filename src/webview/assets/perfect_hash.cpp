@@ -15,7 +15,7 @@ std::optional<Layout> try_seed(std::span<const std::string_view> keys, std::uint
     std::vector<std::vector<std::size_t>> members(buckets);
     for (std::size_t i = 0; i < n; ++i) {
         hashes[i] = hash_key(keys[i], seed);
-        members[hashes[i].bucket % buckets].push_back(i);
+        members[bucket_of(hashes[i], buckets)].push_back(i);
     }
     std::vector<std::size_t> order(buckets);
     std::iota(order.begin(), order.end(), std::size_t{0});

@@ -276,7 +276,9 @@ std::expected<Served, std::string> serve(const AssetTable& table, std::string_vi
         }
     }
     if (!body) {
-        return std::unexpected("asset not found: " + path);
+        std::string error = "asset not found: ";
+        error += path;
+        return std::unexpected(std::move(error));
     }
     // 7. HTML is served as text: invalid UTF-8 is replaced.
     if (ends_with(chosen, ".html")) {

@@ -12,8 +12,9 @@
 
 namespace brumo::mp3 {
 
-// More threads than this gain nothing on one disk and cost memory (one read window each).
-inline constexpr unsigned max_scan_threads = 8;
+// Readers beyond this gain little (the copies from the page cache share one memory bus) and
+// each holds a read window.
+inline constexpr unsigned max_scan_threads = 16;
 
 // The number of readers a scan of `files` files uses: the hardware threads, at most
 // max_scan_threads, at most one per file, at least one.

@@ -1,5 +1,54 @@
+// Reads anything; a tag that reads must render, read back to the same frames and render again to
+// the same bytes. Reading without picture data must agree with a full read.
+
+#include "mp3/id3v2/id3v2.hpp"
+#include "mp3/io/byte_source.hpp"
+#include "round_trip.hpp"
+
 #include <cstddef>
 #include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
+#include <cstdlib>
+
+using namespace brumo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mp3::SpanSource source(std::span(data, size));
+    auto tag = id3v2::read_tag(source);
+    auto lean = id3v2::read_tag(source, {.picture_data = false});
+    if (tag.has_value() != lean.has_value()) {
+        std::abort();
+    }
+    if (!tag) {
+        if (id3v2::error_text(tag.error()) != id3v2::error_text(lean.error())) {
+            std::abort();
+        }
+        return 0;
+    }
+    if (tag->frames().size() != lean->frames().size()) {
+        std::abort();
+    }
+    auto bytes = id3v2::render_tag(*tag);
+    if (!bytes) {
+        if (bytes.error().kind != id3v2::ErrorKind::InvalidInput) {
+            std::abort();
+        }
+        return 0;
+    }
+    mp3::SpanSource rendered(*bytes);
+    auto back = id3v2::read_tag(rendered);
+    if (!back || back->version() != 4) {
+        std::abort();
+    }
+    auto expected = test::id3::expected_after_round_trip(*tag);
+    if (back->frames() != expected) {
+        std::abort();
+    }
+    auto again = id3v2::render_tag(*back);
+    if (!again) {
+        std::abort();
+    }
+    if (expected == tag->frames() && *again != *bytes) {
+        std::abort();
+    }
     return 0;
 }

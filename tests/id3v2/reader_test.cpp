@@ -394,6 +394,42 @@ TEST(Id3v2Reader, keeps_unknown_frames_and_their_flags) {
     EXPECT_FALSE(tag->frames()[1].tag_alter_preservation);
 }
 
+TEST(Id3v2Reader, gives_the_frames_inside_version_2_3_chapters_version_2_4_headers) {
+    Bytes title = text_body(0, Bytes(200, 't'));
+    Bytes chap_start =
+        concat({bytes("ch1"), {0}, be32(0), be32(1000), be32(0xFFFFFFFF), be32(0xFFFFFFFF)});
+    Bytes ctoc_start = concat({bytes("toc"), {0}, {0x03}, {1}, bytes("ch1"), {0}});
+    auto v23_sub = [&](const Bytes& start) {
+        return concat({start,
+                       bytes("TIT2"),
+                       be32(static_cast<std::uint32_t>(title.size())),
+                       {0x40, 0},
+                       title});
+    };
+    auto v24_sub = [&](const Bytes& start) {
+        return concat({start,
+                       bytes("TIT2"),
+                       synchsafe(static_cast<std::uint32_t>(title.size())),
+                       {0x20, 0},
+                       title});
+    };
+    Bytes odd = concat({bytes("x"), {0}, bytes("not a frame list")});
+    auto tag = read(TagBuilder(3)
+                        .frame("CTOC", v23_sub(ctoc_start))
+                        .frame("CHAP", v23_sub(chap_start))
+                        .frame("CHAP", odd)
+                        .build());
+    ASSERT_TRUE(tag) << id3v2::error_text(tag.error());
+    ASSERT_EQ(tag->frames().size(), 3u);
+    EXPECT_EQ(std::get<id3v2::UnknownContent>(tag->frames()[0].content).data, v24_sub(ctoc_start));
+    EXPECT_EQ(std::get<id3v2::UnknownContent>(tag->frames()[1].content).data, v24_sub(chap_start));
+    EXPECT_EQ(std::get<id3v2::UnknownContent>(tag->frames()[2].content).data, odd);
+    // A version 2.4 chapter is kept as it is.
+    auto v24 = read(TagBuilder(4).frame("CHAP", v24_sub(chap_start)).build());
+    ASSERT_TRUE(v24);
+    EXPECT_EQ(std::get<id3v2::UnknownContent>(v24->frames()[0].content).data, v24_sub(chap_start));
+}
+
 // ---- failures
 
 TEST(Id3v2Reader, refuses_an_undecodable_tag_with_the_whole_failure_text) {

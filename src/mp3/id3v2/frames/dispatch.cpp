@@ -104,6 +104,9 @@ std::expected<Content, Error> decode_content(std::string_view id, Bytes body, st
     case Family::Unknown:
         break;
     }
+    if (major == 3 && (id == "CHAP" || id == "CTOC")) {
+        return Content{UnknownContent{upgrade_chapter_body(id, body)}};
+    }
     return Content{UnknownContent{std::vector<std::uint8_t>(body.begin(), body.end())}};
 }
 

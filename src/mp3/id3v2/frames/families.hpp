@@ -75,4 +75,10 @@ std::expected<PictureHead, Error> decode_picture_head(Bytes body, std::uint8_t m
 std::expected<void, Error> render_picture(const PictureContent& picture,
                                           std::vector<std::uint8_t>& out);
 
+// chapter.cpp: CHAP and CTOC (ID3v2 Chapter Frame Addendum) hold frames of their own, with the
+// headers of their tag's version. The writer writes version 2.4, so a version 2.3 body gets its
+// embedded headers rewritten in the version 2.4 form (synchsafe sizes, flag bits moved); a body
+// that is not a plain list of frames stays as it is.
+std::vector<std::uint8_t> upgrade_chapter_body(std::string_view id, Bytes body);
+
 } // namespace brumo::id3v2::detail

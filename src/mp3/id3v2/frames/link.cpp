@@ -13,6 +13,10 @@ std::expected<LinkContent, Error> decode_link(Bytes body) {
 }
 
 std::expected<void, Error> render_link(const LinkContent& link, std::vector<std::uint8_t>& out) {
+    if (link.url.empty()) {
+        out.push_back(0); // a frame holds at least one byte; an empty one would be dropped
+        return {};
+    }
     return FieldWriter(out).text(link.url, Encoding::Latin1);
 }
 

@@ -20,8 +20,9 @@ std::optional<Layout> try_seed(std::span<const std::string_view> keys, std::uint
     std::vector<std::size_t> order(buckets);
     std::iota(order.begin(), order.end(), std::size_t{0});
     // Largest buckets first, while the table is still empty.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return members[a].size() > members[b].size();
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return members[a].size() != members[b].size() ? members[a].size() > members[b].size()
+                                                      : a < b;
     });
 
     Layout layout;

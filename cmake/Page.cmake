@@ -36,14 +36,20 @@ if(CMAKE_SCRIPT_MODE_FILE)
         endif()
     endmacro()
 
-    if(BRUMO_PAGE_STEP STREQUAL "ci")
-        _brumo_npm(ci --no-audit --no-fund)
-    elseif(BRUMO_PAGE_STEP STREQUAL "build")
-        # Another build folder may have replaced node_modules since our npm ci.
+    # npm records the installed tree in node_modules/.package-lock.json; when that is newer
+    # than the lock file, the packages are already the locked ones (installed by another
+    # build folder or by hand) and npm ci, which starts from nothing, is skipped.
+    macro(_brumo_npm_ci_when_stale)
         if(NOT EXISTS "${UI_DIR}/node_modules/.package-lock.json"
                 OR "${UI_DIR}/package-lock.json" IS_NEWER_THAN "${UI_DIR}/node_modules/.package-lock.json")
             _brumo_npm(ci --no-audit --no-fund)
         endif()
+    endmacro()
+
+    if(BRUMO_PAGE_STEP STREQUAL "ci")
+        _brumo_npm_ci_when_stale()
+    elseif(BRUMO_PAGE_STEP STREQUAL "build")
+        _brumo_npm_ci_when_stale()
         file(REMOVE_RECURSE "${OUT_DIR}")
         _brumo_npm(run build -- --outDir "${OUT_DIR}" --emptyOutDir)
         if(NOT EXISTS "${OUT_DIR}/index.html")

@@ -324,6 +324,10 @@ def make_fixtures(root):
         if os.path.exists(final):
             shutil.rmtree(final)
         os.rename(work, final)
+        # Sets of earlier versions of this script or the tools are of no further use.
+        for old in os.listdir(root):
+            if old not in (stamp, ".lock"):
+                shutil.rmtree(os.path.join(root, old), ignore_errors=True)
         return final
 
 

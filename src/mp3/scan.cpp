@@ -9,6 +9,7 @@
 #include "mp3/io/byte_source.hpp"
 #include "mp3/mpeg/mpeg.hpp"
 #include "mp3/path_text.hpp"
+#include "mp3/scan_source.hpp"
 #include "mp3/utf8.hpp"
 #include "mp3/walk.hpp"
 #include "mp3/year.hpp"
@@ -84,13 +85,13 @@ fs::path canonical_of(const fs::path& walked, bool is_symlink, const fs::path& r
     return walked;
 }
 
-void fill_record(const fs::path& canonical, Mp3Metadata& record) {
+void fill_record(const fs::path& canonical, Mp3Metadata& record, ScanSource& source) {
     record.path = record_path(canonical);
     // One open serves the lock test, the tag, the duration, the size and the first frame.
-    auto source = FileSource::open(canonical);
-    record.is_locked = !source.has_value();
+    const auto opened = source.open(canonical);
+    record.is_locked = !opened.has_value();
     record.filename = record_filename(canonical);
-    if (!source) {
+    if (!opened) {
         std::error_code ec;
         const auto size = fs::file_size(canonical, ec);
         record.size = ec ? 0 : size;
@@ -99,16 +100,17 @@ void fill_record(const fs::path& canonical, Mp3Metadata& record) {
     // The scan needs texts only: picture bytes are stepped over, not read.
     id3v2::ReadOptions options;
     options.picture_data = false;
-    auto tag = id3v2::read_tag(*source, options);
-    if (auto seconds = mpeg::compute_duration(*source);
+    auto tag = id3v2::read_tag(source, options);
+    if (auto seconds = mpeg::compute_duration(source);
         seconds && std::isfinite(*seconds) && *seconds >= 0 && *seconds < 1.8e19) {
         record.duration = static_cast<std::uint64_t>(*seconds);
     }
-    record.size = source->size();
-    if (auto first = mpeg::read_first_frame(*source)) {
+    record.size = source.size();
+    if (auto first = mpeg::read_first_frame(source)) {
         record.bitrate = first->bitrate_kbps;
         record.sample_rate = first->sample_rate;
     }
+    source.close();
     if (tag) {
         record.title = tag->first_text("TIT2");
         record.artist = tag->first_text("TPE1");
@@ -154,15 +156,17 @@ std::vector<Mp3Metadata> scan_files(const std::vector<fs::path>& files, unsigned
     std::vector<Mp3Metadata> records(files.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
+        ScanSource source;
         for (;;) {
             const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= files.size()) {
                 return;
             }
             try {
-                fill_record(files[i], records[i]);
+                fill_record(files[i], records[i], source);
             } catch (const std::exception&) {
                 // Out of memory inside one file's readers: the fields read so far stay.
+                source.close();
             }
         }
     };

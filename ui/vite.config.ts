@@ -1,9 +1,11 @@
 import { fileURLToPath, URL } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { lucideMasks } from "./lucide-masks.ts";
+import { MASK_ICONS } from "./src/lib/maskIcons.ts";
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), lucideMasks(MASK_ICONS)],
   resolve: {
     alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) },
   },

@@ -3,6 +3,8 @@ import { createRoot } from "react-dom/client";
 import App from "./App";
 import { showFatalErrorScreen } from "./components/FatalErrorScreen";
 import { installErrorHandlers } from "./lib/errorReport";
+// The icon masks come first so that utility classes can recolour them.
+import "virtual:lucide-masks.css";
 import "./index.css";
 
 console.log("Brumo: Application starting...");

@@ -1,14 +1,15 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { record } from "@/lib/testRecords";
+import type { Mp3Metadata, SortField, SortOrder } from "@/lib/types";
 import FileTable from "./FileTable";
 
-function renderTable(overrides: Partial<Parameters<typeof FileTable>[0]> = {}) {
+function renderTable(overrides: { files?: Mp3Metadata[]; sortField?: SortField; sortOrder?: SortOrder } = {}) {
   const props = {
     files: [record({ filename: "a.mp3", bitrate: 320, duration: 61 }), record({ filename: "b.mp3" })],
     selectedPath: null,
-    sortField: "filename" as const,
-    sortOrder: "asc" as const,
+    sortField: "filename" as SortField,
+    sortOrder: "asc" as SortOrder,
     onSort: vi.fn(),
     onSelect: vi.fn(),
     onDoubleClick: vi.fn(),

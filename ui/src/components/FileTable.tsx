@@ -73,7 +73,7 @@ function FileTable({
   return (
     <div className="h-full rounded-md border overflow-hidden">
       <div className="h-full overflow-auto">
-        <table className="w-full caption-bottom text-sm">
+        <table className="file-table w-full caption-bottom text-sm">
           <thead className="sticky top-0 z-10 bg-background border-b">
             <tr>
               {header("ファイル名", "filename")}

@@ -9,12 +9,10 @@ describe("QualityIcon", () => {
     [191, "lucide-signal-low", "Low Quality", "text-muted-foreground/40"],
   ])("table presentation of %s kbit/s", (bitrate, iconClass, title, color) => {
     const { container } = render(<QualityIcon bitrate={bitrate} />);
-    const span = container.querySelector("span")!;
-    expect(span.getAttribute("title")).toBe(title);
-    expect(span.getAttribute("class")).toBe(color);
-    const svg = span.querySelector("svg")!;
-    expect(svg.classList).toContain(iconClass);
-    expect(svg.classList).toContain("h-3");
+    const icon = container.firstElementChild!;
+    expect(icon.getAttribute("title")).toBe(title);
+    expect(icon.classList).toContain(iconClass);
+    for (const c of ["h-3", "w-3", ...color.split(" ")]) expect(icon.classList).toContain(c);
   });
 
   it.each([

@@ -1,8 +1,11 @@
 import { Signal, SignalLow, SignalMedium } from "lucide-react";
+import { MaskIcon } from "@/components/ui/mask-icon";
 import { qualityLevel } from "@/lib/quality";
 import { joinClassNames } from "@/lib/utils";
 
 const ICONS = { high: Signal, medium: SignalMedium, low: SignalLow } as const;
+// The table repeats the mark on every row: drawn as a mask there.
+const MASK_NAMES = { high: "signal", medium: "signal-medium", low: "signal-low" } as const;
 const TITLES = { high: "High Quality", medium: "Medium Quality", low: "Low Quality" } as const;
 const TABLE_COLORS = {
   high: "text-primary opacity-60",
@@ -26,8 +29,6 @@ export default function QualityIcon({ bitrate, presentation = "table" }: Quality
     return <Icon data-quality={level} className={joinClassNames("h-2.5 w-2.5", TILE_COLORS[level])} />;
   }
   return (
-    <span title={TITLES[level]} data-quality={level} className={TABLE_COLORS[level]}>
-      <Icon className="h-3 w-3" />
-    </span>
+    <MaskIcon name={MASK_NAMES[level]} title={TITLES[level]} className={`h-3 w-3 ${TABLE_COLORS[level]}`} />
   );
 }

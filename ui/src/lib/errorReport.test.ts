@@ -26,7 +26,8 @@ describe("report texts", () => {
 });
 
 describe("handlers", () => {
-  let invoke: ReturnType<typeof vi.fn>;
+  type Invoke = (key: string, args?: Record<string, unknown>) => Promise<unknown>;
+  let invoke: ReturnType<typeof vi.fn<Invoke>>;
   const unhandled: unknown[] = [];
   const onUnhandled = (reason: unknown) => unhandled.push(reason);
 
@@ -45,7 +46,7 @@ describe("handlers", () => {
   const flush = () => new Promise((resolve) => setTimeout(resolve, 20));
 
   it("an uncaught error goes to the log and one message box, and the engine keeps reporting it", async () => {
-    invoke = vi.fn((key: string) => (key === "log_to_file" ? Promise.reject("host gone") : Promise.resolve(null)));
+    invoke = vi.fn<Invoke>((key) => (key === "log_to_file" ? Promise.reject("host gone") : Promise.resolve(null)));
     window.__BRUMO__ = { invoke, windowLabel: "main" };
     const result = handleUncaughtError("Uncaught Error: x", "app.js", 1, 2, new Error("x"));
     await flush();
@@ -56,7 +57,7 @@ describe("handlers", () => {
   });
 
   it("a failing message box does not feed the rejection handler again", async () => {
-    invoke = vi.fn(() => Promise.reject("no message box"));
+    invoke = vi.fn<Invoke>(() => Promise.reject("no message box"));
     window.__BRUMO__ = { invoke, windowLabel: "main" };
     handleUnhandledRejection({ reason: "first" } as PromiseRejectionEvent);
     await flush();

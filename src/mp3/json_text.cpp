@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace brumo::mp3 {
 
@@ -26,6 +28,18 @@ constexpr std::array<bool, 256> json_special = [] {
     }
     return t;
 }();
+
+// True when any of the eight bytes at `p` is below 0x20, a quotation mark, a reverse solidus or
+// at least 0x80 (word-at-a-time tests for a zero or a small byte; no false negatives).
+bool has_special_byte(const char* p) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const auto has_zero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t below_space = (w - 0x20 * ones) & ~w & highs;
+    return ((w & highs) | below_space | has_zero(w ^ ('"' * ones)) | has_zero(w ^ ('\\' * ones))) !=
+           0;
+}
 
 template <typename Int> void append_integer(std::string& out, Int value) {
     char buf[24];
@@ -58,6 +72,13 @@ void append_json_string(std::string& out, std::string_view text) {
     std::size_t run = 0; // start of the bytes not yet copied
     std::size_t i = 0;
     while (i < text.size()) {
+        // Eight plain bytes at a time (an audio file's Base64 text is all plain).
+        while (i + 8 <= text.size() && !has_special_byte(text.data() + i)) {
+            i += 8;
+        }
+        if (i >= text.size()) {
+            break;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (!json_special[c]) {
             ++i;

@@ -100,6 +100,18 @@ TEST(RecordWriter, EscapesStringsWithShortFormsAndLeavesTheRest) {
     }
 }
 
+TEST(RecordWriter, EscapesAtEveryPositionOfALongText) {
+    // nlohmann's own writer escapes valid UTF-8 the same way and serves as the oracle.
+    for (const std::string special : {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", "\xc3\xa9",
+                                      "\xe6\x97\xa5", "\xf0\x9f\x8e\xb5"}) {
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string text(24, 'a');
+            text.insert(at, special);
+            EXPECT_EQ(json_string(text), json(text).dump()) << at;
+        }
+    }
+}
+
 TEST(RecordWriter, WritesListsAndTheEmptyList) {
     std::string out;
     serialize_mp3_metadata_list({}, out);

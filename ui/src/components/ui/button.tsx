@@ -33,10 +33,24 @@ export interface ButtonProps
   asChild?: boolean;
 }
 
+// Long tables draw thousands of buttons from a handful of class combinations.
+const classCache = new Map<string, string>();
+
+function buttonClasses(variant: ButtonProps["variant"], size: ButtonProps["size"], className?: string): string {
+  const key = `${variant}|${size}|${className}`;
+  let classes = classCache.get(key);
+  if (classes === undefined) {
+    classes = joinClassNames(buttonVariants({ variant, size }), className);
+    if (classCache.size > 1000) classCache.clear();
+    classCache.set(key, classes);
+  }
+  return classes;
+}
+
 export const Button = React.forwardRef<HTMLButtonElement, ButtonProps>(
   ({ className, variant, size, asChild = false, ...props }, ref) => {
     const Comp = asChild ? Slot : "button";
-    return <Comp ref={ref} className={joinClassNames(buttonVariants({ variant, size }), className)} {...props} />;
+    return <Comp ref={ref} className={buttonClasses(variant, size, className)} {...props} />;
   },
 );
 Button.displayName = "Button";

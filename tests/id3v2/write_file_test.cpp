@@ -135,6 +135,25 @@ TEST(Id3v2WriteFile, writes_the_id3_chunk_of_riff_wave_and_aiff_files) {
     }
 }
 
+TEST(Id3v2WriteFile, appends_a_new_id3_chunk_after_the_last_chunk_on_an_even_offset) {
+    // The last chunk has odd data and no pad byte before the end of the file.
+    Bytes chunks = concat({bytes("WAVE"), bytes("data"), le32(3), bytes("abc")});
+    Bytes before = concat({bytes("RIFF"), le32(static_cast<std::uint32_t>(chunks.size())), chunks});
+    id3v2::Tag tag = sample_tag();
+    Bytes t = rendered(tag);
+    Bytes new_chunks =
+        concat({chunks, {0}, bytes("ID3 "), le32(static_cast<std::uint32_t>(t.size())), t});
+    if (t.size() % 2 != 0) {
+        new_chunks.push_back(0);
+    }
+    TempDir dir;
+    write_file(dir / "a.wav", before);
+    ASSERT_TRUE(id3v2::write_tag(dir / "a.wav", tag));
+    EXPECT_EQ(
+        read_file(dir / "a.wav"),
+        concat({bytes("RIFF"), le32(static_cast<std::uint32_t>(new_chunks.size())), new_chunks}));
+}
+
 TEST(Id3v2WriteFile, fails_with_the_system_text_for_a_missing_or_read_only_file) {
     TempDir dir;
     auto missing = id3v2::write_tag(dir / "missing.mp3", sample_tag());

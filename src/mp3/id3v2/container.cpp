@@ -1,6 +1,6 @@
 #include "mp3/id3v2/container.hpp"
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 
 namespace brumo::id3v2::detail {
@@ -62,6 +62,7 @@ std::expected<Container, Error> inspect_container(mp3::ByteSource& source) {
         }
         pos += 8 + std::uint64_t{size} + (size & 1);
     }
+    c.chunks_end = std::min(pos, end);
     return c;
 }
 

@@ -27,6 +27,9 @@ struct Container {
     ContainerKind kind = ContainerKind::None;
     std::uint32_t form_size = 0; // the RIFF or FORM size field (bytes after its first 8)
     std::optional<Chunk> id3_chunk;
+    // Where the walk over the chunks ended (after the last one, at most the end of the file):
+    // a new chunk goes there. The size field is not trusted for it; streamed files leave it 0.
+    std::uint64_t chunks_end = 0;
     bool little_endian() const { return kind == ContainerKind::RiffWave; }
 };
 

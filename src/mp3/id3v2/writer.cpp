@@ -115,8 +115,7 @@ std::expected<Plan, Error> plan_container(mp3::ByteSource& source, const Contain
                                            source.size());
     } else {
         // A new chunk at the end of the container's chunks, on an even offset.
-        plan.start = plan.end =
-            std::min<std::uint64_t>(8 + std::uint64_t{container.form_size}, source.size());
+        plan.start = plan.end = container.chunks_end;
         if (plan.start % 2 != 0) {
             plan.bytes.push_back(0);
         }

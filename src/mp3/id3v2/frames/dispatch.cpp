@@ -1,6 +1,8 @@
 #include "mp3/id3v2/frames/families.hpp"
 
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 namespace brumo::id3v2 {
 

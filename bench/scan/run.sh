@@ -4,7 +4,9 @@
 # read_audio_file on a 10 MB file, and prints the figures side by side.
 #
 #   bench/scan/run.sh   (BRUMO_BENCH_FILES=2000 and BRUMO_BENCH_RUNS=7 change the sizes;
-#                        BRUMO_BENCH_BIN=DIR takes the readers from DIR instead of building)
+#                        BRUMO_BENCH_BIN=DIR takes the readers from DIR instead of building;
+#                        BRUMO_BENCH_CPUS=N pins every reader to the first N CPUs, to see what a
+#                        smaller machine gets)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,7 +49,11 @@ echo "== warming the page cache" >&2
 find "$lib" -type f -print0 | xargs -0 cat >/dev/null
 cat "$audio" >/dev/null
 
-threads=$("$bin/brumo_bench" threads "$lib")
+pin=()
+if [ -n "${BRUMO_BENCH_CPUS:-}" ]; then
+    pin=(taskset -c "0-$((BRUMO_BENCH_CPUS - 1))")
+fi
+threads=$("${pin[@]}" "$bin/brumo_bench" threads "$lib")
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -59,19 +65,19 @@ for tree in all counted uncounted; do
     [ "$tree" = all ] || dir=$libroot/views/$tree
     results=$out/results-$tree
     for i in $(seq "$runs"); do
-        "$bin/brumo_bench" scan "$dir" --rows "$out/brumo-$tree.tsv" >>"$results"
-        "$bin/floor_scan" "$dir" -j "$threads" >>"$results"
-        "$bin/floor_scan" "$dir" -j "$threads" --mmap >>"$results"
-        "$bin/taglib_scan" "$dir" >>"$results"
-        "$bin/taglib_scan" "$dir" -j "$threads" >>"$results"
+        "${pin[@]}" "$bin/brumo_bench" scan "$dir" --rows "$out/brumo-$tree.tsv" >>"$results"
+        "${pin[@]}" "$bin/floor_scan" "$dir" -j "$threads" >>"$results"
+        "${pin[@]}" "$bin/floor_scan" "$dir" -j "$threads" --mmap >>"$results"
+        "${pin[@]}" "$bin/taglib_scan" "$dir" >>"$results"
+        "${pin[@]}" "$bin/taglib_scan" "$dir" -j "$threads" >>"$results"
     done
-    "$py" "$here/mutagen_scan.py" "$dir" >>"$results"
+    "${pin[@]}" "$py" "$here/mutagen_scan.py" "$dir" >>"$results"
 done
 for i in $(seq "$runs"); do
-    "$bin/brumo_bench" audio "$audio" 5 >>"$out/results-audio"
-    "$bin/brumo_bench" base64 "$audio" 5 >>"$out/results-audio"
+    "${pin[@]}" "$bin/brumo_bench" audio "$audio" 5 >>"$out/results-audio"
+    "${pin[@]}" "$bin/brumo_bench" base64 "$audio" 5 >>"$out/results-audio"
 done
 
 echo
-echo "Machine: $(nproc) hardware threads; load average before the runs: $load_before"
+echo "Machine: $(nproc --all) hardware threads${BRUMO_BENCH_CPUS:+, readers pinned to $BRUMO_BENCH_CPUS}; load average before the runs: $load_before"
 "$py" "$here/report.py" "$libroot" "$out"

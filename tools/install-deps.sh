@@ -17,6 +17,7 @@ test_packages=(
     chromium xvfb xauth dbus dbus-x11 util-linux
     clang-19 libclang-rt-19-dev
     libtag1-dev libbenchmark-dev
+    desktop-file-utils binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
 )
 
 packages=("${build_packages[@]}")

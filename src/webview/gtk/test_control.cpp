@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <gtk/gtk.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <webkit2/webkit2.h>

@@ -1,0 +1,412 @@
+// The real program in a real window: each test starts Brumo on a private Xvfb under its own
+// session bus, with HOME and TMPDIR in a fresh folder, and looks at what a user (and the
+// diagnostics log) would see. The test build (brumo-testing) is the same program with a remote
+// control on standard input and switches that force a failed start.
+#include "child_process.hpp"
+#include "support/temp_dir.hpp"
+#include "x_server.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <thread>
+
+namespace brumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string startup_entries = "--- BRUMO STARTUP ---\n"
+                                    "BRUMO_DEBUG: run() has started\n"
+                                    "BRUMO_DEBUG: Context generated\n"
+                                    "BRUMO_DEBUG: App setup complete\n";
+
+fs::path screenshot_dir() {
+    fs::path dir = fs::path(BRUMO_BINARY_DIR) / "window-screenshots";
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A 16-bit stereo WAV of a quiet tone, for lame.
+void write_wav(const fs::path& path, int seconds) {
+    const std::uint32_t rate = 44100, frames = rate * static_cast<std::uint32_t>(seconds);
+    std::vector<std::uint8_t> bytes;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+    };
+    auto u16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto tag = [&](std::string_view t) {
+        for (char c : t) {
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+    };
+    tag("RIFF");
+    u32(36 + frames * 4);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);        // PCM
+    u16(2);        // channels
+    u32(rate);     // sample rate
+    u32(rate * 4); // byte rate
+    u16(4);        // block align
+    u16(16);       // bits per sample
+    tag("data");
+    u32(frames * 4);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        auto v = static_cast<std::int16_t>(6000 * ((i / 50) % 2 == 0 ? 1 : -1));
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v));
+    }
+    write_file(path, bytes);
+}
+
+std::string quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+// Two real MP3 files (lame), tagged by mid3v2.
+void make_library(const fs::path& music, const fs::path& scratch) {
+    fs::create_directories(music);
+    fs::path wav = scratch / "tone.wav";
+    write_wav(wav, 2);
+    struct Song {
+        const char* file;
+        const char* title;
+        const char* artist;
+    };
+    for (Song song :
+         {Song{"Alpha - One.mp3", "One", "Alpha"}, Song{"Beta - Two.mp3", "二", "ベータ"}}) {
+        fs::path mp3 = music / song.file;
+        ASSERT_EQ(
+            run_command("lame --quiet -b 128 " + quoted(wav.string()) + " " + quoted(mp3.string())),
+            0);
+        ASSERT_EQ(run_command("mid3v2 -t " + quoted(song.title) + " -a " + quoted(song.artist) +
+                              " --TYER 2021 " + quoted(mp3.string())),
+                  0);
+    }
+}
+
+class Brumo {
+  public:
+    Brumo(const XServer& x, const fs::path& home, const fs::path& tmp, const std::string& program,
+          std::map<std::string, std::string> env = {}) {
+        env["DISPLAY"] = x.display();
+        env["HOME"] = home.string();
+        env["TMPDIR"] = tmp.string();
+        env["GDK_BACKEND"] = "x11";
+        env["NO_AT_BRIDGE"] = "1";
+        process_ = std::make_unique<ChildProcess>(ChildProcess::Options{
+            {"dbus-run-session", "--", program},
+            env,
+            {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+             "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}});
+    }
+
+    ChildProcess& process() { return *process_; }
+
+    bool wait_for(const std::string& line, std::chrono::milliseconds timeout = 60s) {
+        return process_->wait_for_line([&](const std::string& l) { return l == line; }, timeout)
+            .has_value();
+    }
+
+    // Test build: runs `body` as an async function in the page; "OK <json>" or "ERR <text>".
+    std::string eval(const std::string& body, std::chrono::milliseconds timeout = 30s) {
+        std::string id = std::to_string(++requests_);
+        process_->send_line("eval " + id + " " + body);
+        std::string prefix = "EVAL " + id + " ";
+        auto line = process_->wait_for_line(
+            [&](const std::string& l) { return l.starts_with(prefix); }, timeout);
+        return line ? line->substr(prefix.size()) : "TIMEOUT";
+    }
+
+    // The JSON value of a successful eval (the test fails on anything else).
+    nlohmann::json value(const std::string& body) {
+        std::string answer = eval(body);
+        EXPECT_TRUE(answer.starts_with("OK ")) << body << " -> " << answer;
+        if (!answer.starts_with("OK ")) {
+            return nullptr;
+        }
+        return nlohmann::json::parse(answer.substr(3), nullptr, false);
+    }
+
+    bool eventually(const std::string& condition, std::chrono::milliseconds timeout = 30s) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (eval("return !!(" + condition + ");") == "OK true") {
+                return true;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    bool page_ready() {
+        return eventually("document.readyState === 'complete' && window.__BRUMO__");
+    }
+
+    std::string snapshot(const fs::path& path) {
+        std::string id = std::to_string(++requests_);
+        process_->send_line("snapshot " + id + " " + path.string());
+        std::string prefix = "SNAPSHOT " + id + " ";
+        auto line = process_->wait_for_line(
+            [&](const std::string& l) { return l.starts_with(prefix); }, 30s);
+        return line ? line->substr(prefix.size()) : "TIMEOUT";
+    }
+
+  private:
+    std::unique_ptr<ChildProcess> process_;
+    int requests_ = 0;
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "dbus-run-session"}) {
+            if (!have_program(tool)) {
+                GTEST_SKIP() << tool << " is not installed";
+            }
+        }
+        home_ = root_.path() / "home";
+        tmp_ = root_.path() / "tmp";
+        music_ = root_.path() / "music";
+        fs::create_directories(home_);
+        fs::create_directories(tmp_);
+        x_ = std::make_unique<XServer>();
+        ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+    }
+
+    void make_music() {
+        if (!have_program("lame") || !have_program("mid3v2")) {
+            GTEST_SKIP() << "lame and mid3v2 are needed for the test library";
+        }
+        make_library(music_, root_.path());
+    }
+
+    std::string log() const { return read_text(tmp_ / "brumo_crash_log.txt"); }
+    std::string js(const std::string& text) const { return nlohmann::json(text).dump(); }
+
+    TempDir root_;
+    fs::path home_, tmp_, music_;
+    std::unique_ptr<XServer> x_;
+};
+
+TEST_F(WindowTest, StartsLogsFourEntriesAndEndsWithZeroWhenTheWindowIsClosed) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("BRUMO: SETUP COMPLETE")) << brumo.process().stderr_text();
+    EXPECT_EQ(log(), startup_entries);
+
+    // The user closes the window (the window manager's close request).
+    bool closed = false;
+    for (int i = 0; i < 50 && !closed; ++i) {
+        closed = close_window_by_title(x_->display(), "Brumo");
+        if (!closed) {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    ASSERT_TRUE(closed) << "no window titled Brumo";
+    auto code = brumo.process().wait(30s);
+    ASSERT_TRUE(code.has_value()) << "still running after the close";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(brumo.process().stdout_lines(),
+              (std::vector<std::string>{"BRUMO: STARTING MAIN", "BRUMO: SETUP COMPLETE"}));
+    EXPECT_EQ(log(), startup_entries) << "nothing is logged at the end";
+}
+
+TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
+    make_music();
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+
+    EXPECT_EQ(brumo.value("return window.__BRUMO__.windowLabel;"), "main");
+    EXPECT_EQ(brumo.value("return location.origin;"), "brumo://localhost");
+    EXPECT_EQ(brumo.value("return document.title;"), "Brumo");
+
+    nlohmann::json list = brumo.value("return await window.__BRUMO__.invoke('get_mp3_metadata', "
+                                      "{dirPath: " +
+                                      js(music_.string()) + "});");
+    ASSERT_TRUE(list.is_array()) << list;
+    ASSERT_EQ(list.size(), 2u);
+    std::set<std::string> titles;
+    for (const auto& record : list) {
+        titles.insert(record.value("title", ""));
+        EXPECT_EQ(record["bitrate"], 128);
+        EXPECT_EQ(record["year"], 2021);
+    }
+    EXPECT_EQ(titles, (std::set<std::string>{"One", "二"}));
+    EXPECT_EQ(log(), startup_entries + "DEBUG: Command get_mp3_metadata called with path: " +
+                         music_.string() + "\n");
+
+    // Refusals reach the page as the rejection value.
+    auto rejection = [&](const std::string& key, const std::string& args) {
+        return brumo.value("try { await window.__BRUMO__.invoke(" + js(key) + ", " + args +
+                           "); return 'resolved'; } catch (e) { return e; }");
+    };
+    EXPECT_EQ(rejection("plugin:dialog|confirm", "{message: 'x'}"),
+              "Command plugin:dialog|confirm not allowed by ACL");
+    EXPECT_EQ(rejection("Get_mp3_metadata", "{dirPath: '/'}"),
+              "Command Get_mp3_metadata not allowed by ACL");
+    EXPECT_EQ(rejection("plugin:menu|new", "{}"),
+              "Command plugin:menu|new is not implemented by this host");
+    EXPECT_EQ(rejection("delete_mp3", "{}"),
+              "invalid args `path` for command `delete_mp3`: command delete_mp3 missing required "
+              "key path");
+    EXPECT_EQ(rejection("plugin:opener|open_url", "{url: 'file:///etc/passwd'}"),
+              "Not allowed to open url file:///etc/passwd");
+    EXPECT_EQ(brumo.value("return window.confirm('x') instanceof Promise;"), true);
+
+    // The page has rendered (or, built without it, the stub says so).
+    EXPECT_TRUE(brumo.eventually("document.body.innerText.trim().length > 0"));
+    std::this_thread::sleep_for(1s);
+    fs::path shot = screenshot_dir() / "window.png";
+    std::string snapped = brumo.snapshot(shot);
+    EXPECT_TRUE(snapped.starts_with("OK 1920x1080")) << snapped;
+    EXPECT_GT(fs::file_size(shot), 1000u);
+
+    // Focus mode's resize, through the window plug-in.
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|set_size', "
+                          "{label: 'main', value: {Logical: {width: 500, height: 800}}});"),
+              nullptr);
+    EXPECT_TRUE(brumo.eventually("window.innerWidth === 500 && window.innerHeight === 800"));
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|inner_size', "
+                          "{label: 'main'});"),
+              (nlohmann::json{{"width", 500}, {"height", 800}}));
+
+    brumo.process().send_line("close");
+    auto code = brumo.process().wait(30s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(WindowTest, KeepsTheWebStorageBetweenRuns) {
+    {
+        Brumo first(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+        ASSERT_TRUE(first.wait_for("TEST-CONTROL READY")) << first.process().stderr_text();
+        ASSERT_TRUE(first.page_ready());
+        EXPECT_EQ(first.value("localStorage.setItem('brumo-test-kept', 'yes'); return "
+                              "localStorage.getItem('brumo-test-kept');"),
+                  "yes");
+        first.process().send_line("close");
+        ASSERT_EQ(first.process().wait(30s), std::optional<int>(0));
+    }
+    EXPECT_TRUE(fs::exists(home_ / ".local/share/com.brumo.app"));
+    Brumo second(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(second.wait_for("TEST-CONTROL READY")) << second.process().stderr_text();
+    ASSERT_TRUE(second.page_ready());
+    EXPECT_EQ(second.value("return localStorage.getItem('brumo-test-kept');"), "yes");
+}
+
+TEST_F(WindowTest, ScreenshotsEveryBackgroundModeAfterAScan) {
+    if (!BRUMO_PAGE_BUILT) {
+        GTEST_SKIP() << "built without the page (BRUMO_WITH_UI=OFF)";
+    }
+    make_music();
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    std::string scanned = "DEBUG: Command get_mp3_metadata called with path: " + music_.string();
+    for (const std::string mode : {"light", "dark", "espresso", "sepia"}) {
+        SCOPED_TRACE(mode);
+        nlohmann::json settings = {{"defaultFolder", music_.string()},
+                                   {"theme", "zinc"},
+                                   {"bgMode", mode},
+                                   {"waveformOpacity", 0.5}};
+        std::size_t scans_before = 0;
+        for (std::size_t at = log().find(scanned); at != std::string::npos;
+             at = log().find(scanned, at + 1)) {
+            ++scans_before;
+        }
+        brumo.value("localStorage.setItem('brumo-settings', " + js(settings.dump()) +
+                    "); setTimeout(() => location.reload(), 0); return true;");
+        ASSERT_TRUE(brumo.eventually("document.body && document.body.getAttribute('data-bg-mode') "
+                                     "=== " +
+                                     js(mode)));
+        // The page scans its folder at start; wait for that scan, then for the table to paint.
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        std::size_t scans = scans_before;
+        while (scans == scans_before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(200ms);
+            scans = 0;
+            for (std::size_t at = log().find(scanned); at != std::string::npos;
+                 at = log().find(scanned, at + 1)) {
+                ++scans;
+            }
+        }
+        EXPECT_GT(scans, scans_before) << "the page did not scan its folder";
+        std::this_thread::sleep_for(1500ms);
+        std::string snapped = brumo.snapshot(screenshot_dir() / ("background-" + mode + ".png"));
+        EXPECT_TRUE(snapped.starts_with("OK")) << snapped;
+    }
+}
+
+struct FailedStart {
+    const char* step;
+    // The log as it must read, as a pattern (one PANIC entry after the start-up entries).
+    const char* log_pattern;
+};
+
+class FailedStartTest : public WindowTest, public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(FailedStartTest, LogsOnePanicAndEndsWith101) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{"BRUMO_TEST_PANIC", GetParam().step}});
+    auto code = brumo.process().wait(60s);
+    ASSERT_TRUE(code.has_value()) << "still running";
+    EXPECT_EQ(*code, 101);
+    EXPECT_TRUE(std::regex_match(log(), std::regex(GetParam().log_pattern))) << log();
+    EXPECT_EQ(brumo.process().stdout_lines(), (std::vector<std::string>{"BRUMO: STARTING MAIN"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedStartTest,
+    ::testing::Values(
+        FailedStart{"context", "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
+                               "PANIC: panicked at [^\n]*run\\.cpp:[0-9]+:[0-9]+:\n"
+                               "forced panic while generating the application context \\(test "
+                               "build\\)\n"},
+        FailedStart{"plugin", "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
+                              "BRUMO_DEBUG: Context generated\n"
+                              "PANIC: panicked at [^\n]*run\\.cpp:[0-9]+:[0-9]+:\n"
+                              "valid plugin: [^\n]+\n"},
+        FailedStart{"setup", "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
+                             "BRUMO_DEBUG: Context generated\n"
+                             "PANIC: panicked at [^\n]*backend\\.cpp:[0-9]+:[0-9]+:\n"
+                             "Failed to setup app: forced setup failure \\(test build\\)\n"}),
+    [](const auto& info) { return std::string(info.param.step); });
+
+TEST_F(WindowTest, ContextPanicWritesOneLineToStandardError) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{"BRUMO_TEST_PANIC", "context"}});
+    ASSERT_EQ(brumo.process().wait(60s), std::optional<int>(101));
+    // The session bus adds its own lines; the program's is the one that starts "BRUMO:".
+    std::string err = brumo.process().stderr_text();
+    std::size_t ours = 0;
+    for (std::size_t at = err.find("BRUMO:"); at != std::string::npos;
+         at = err.find("BRUMO:", at + 1)) {
+        ++ours;
+    }
+    EXPECT_EQ(ours, 1u) << err;
+    EXPECT_NE(err.find("BRUMO: creating the generated application context panicked\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(log().find("Context generated"), std::string::npos);
+}
+
+} // namespace
+} // namespace brumo::test

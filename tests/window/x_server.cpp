@@ -1,0 +1,92 @@
+#include "x_server.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstring>
+
+namespace brumo::test {
+
+XServer::XServer() {
+    // -displayfd 1: the server picks a free display and prints its number.
+    server_ = std::make_unique<ChildProcess>(ChildProcess::Options{
+        {"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+        {},
+        {}});
+    auto line = server_->wait_for_line([](const std::string& l) { return !l.empty(); },
+                                       std::chrono::seconds(20));
+    if (line) {
+        display_ = ":" + *line;
+    }
+}
+
+namespace {
+
+// The shown window with this title that takes WM_DELETE_WINDOW (GTK also names its hidden
+// client-leader window after the program).
+bool find_window(Display* display, Window at, const std::string& title, Window& found) {
+    char* name = nullptr;
+    if (XFetchName(display, at, &name) != 0 && name != nullptr) {
+        bool same = title == name;
+        XFree(name);
+        XWindowAttributes attributes;
+        Atom* protocols = nullptr;
+        int count = 0;
+        bool closable = false;
+        if (same && XGetWindowAttributes(display, at, &attributes) != 0 &&
+            attributes.map_state == IsViewable &&
+            XGetWMProtocols(display, at, &protocols, &count)) {
+            Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+            for (int i = 0; i < count; ++i) {
+                closable = closable || protocols[i] == delete_window;
+            }
+            XFree(protocols);
+        }
+        if (closable) {
+            found = at;
+            return true;
+        }
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, at, &root, &parent, &children, &count) == 0) {
+        return false;
+    }
+    bool hit = false;
+    for (unsigned int i = 0; i < count && !hit; ++i) {
+        hit = find_window(display, children[i], title, found);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return hit;
+}
+
+} // namespace
+
+bool close_window_by_title(const std::string& name, const std::string& title) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    Window window = 0;
+    bool found = find_window(display, DefaultRootWindow(display), title, window);
+    if (found) {
+        XEvent event;
+        std::memset(&event, 0, sizeof event);
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace brumo::test

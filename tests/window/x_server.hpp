@@ -1,0 +1,27 @@
+// A private Xvfb for one window test (1920 by 1080, 24-bit), and what the test does on it as a
+// user would: close a window through its window-manager protocol.
+#pragma once
+
+#include "child_process.hpp"
+
+#include <memory>
+#include <string>
+
+namespace brumo::test {
+
+class XServer {
+  public:
+    // Starts Xvfb on a free display; display() is empty when that failed.
+    XServer();
+    const std::string& display() const { return display_; }
+
+  private:
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+};
+
+// Sends WM_DELETE_WINDOW to the top-level window with this title, as a close button does.
+// False when no such window is shown.
+bool close_window_by_title(const std::string& display, const std::string& title);
+
+} // namespace brumo::test

@@ -56,6 +56,7 @@ function FileTableRow({
   return (
     <tr
       data-path={file.path}
+      data-selected={isSelected ? "" : undefined}
       className={joinClassNames(
         "border-b transition-colors hover:bg-muted/50 cursor-pointer",
         isSelected && "bg-muted font-medium",

@@ -1,0 +1,90 @@
+import * as fs from "node:fs";
+import * as path from "node:path";
+import { expect, test } from "./fixtures";
+import { chooseFolder, row, rows, status } from "./page";
+
+test.describe("deleting", () => {
+  test("a no keeps the file, a yes removes it from disk and from the table", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    const file = host.file("untagged.mp3");
+    const question = page.getByRole("dialog").getByText("「untagged.mp3」を削除してもよろしいですか？");
+
+    await row(page, "untagged.mp3").getByTitle("ファイルを削除").click();
+    await expect(question).toBeVisible();
+    await page.getByRole("button", { name: "キャンセル" }).click();
+    await expect(question).toBeHidden();
+    expect(fs.existsSync(file)).toBe(true);
+    await expect(rows(page)).toHaveCount(3);
+
+    // Escape is a no as well.
+    await row(page, "untagged.mp3").getByTitle("ファイルを削除").click();
+    await expect(question).toBeVisible();
+    await page.keyboard.press("Escape");
+    await expect(question).toBeHidden();
+    expect(fs.existsSync(file)).toBe(true);
+
+    await row(page, "untagged.mp3").getByTitle("ファイルを削除").click();
+    await page.getByRole("button", { name: "削除する" }).click();
+    await expect(rows(page)).toHaveCount(2);
+    await expect(row(page, "untagged.mp3")).toHaveCount(0);
+    expect(fs.existsSync(file)).toBe(false);
+    await expect(status(page)).toHaveText("2 個のファイルを読み込みました");
+    // No confirm box of the host was ever asked for.
+    expect((await host.calls()).map((c) => c.key)).not.toContain("plugin:dialog|confirm");
+  });
+});
+
+test.describe("organizing", () => {
+  test("the menu's rule moves the file into its artist folder and retags it", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    const target = row(page, "Alpha - First Song.mp3");
+    await target.getByRole("button", { name: "整理する" }).click();
+    const menu = page.getByRole("menu");
+    await expect(menu.getByText("整理ルールを選択")).toBeVisible();
+    await expect(menu.getByRole("menuitem")).toHaveText([
+      "Artist - Song.mp3",
+      "Artist Song.mp3",
+      "Song Artist.mp3",
+      "Song | Artist.mp3",
+      "Song - Artist.mp3",
+    ]);
+    await menu.getByRole("menuitem", { name: "Artist - Song.mp3" }).click();
+
+    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+    expect(fs.existsSync(host.file("Alpha - First Song.mp3"))).toBe(false);
+    expect(fs.existsSync(path.join(host.musicDir, "Alpha", "First Song.mp3"))).toBe(true);
+    await expect(row(page, "First Song.mp3")).toHaveCount(1);
+    // Using the menu never selected the row.
+    await expect(page.getByText("ファイルを選択すると詳細が表示されます")).toBeVisible();
+  });
+
+  test("a rule whose separator is missing reports the command's text and moves nothing", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    await row(page, "untagged.mp3").getByRole("button", { name: "整理する" }).click();
+    await page.getByRole("menuitem", { name: "Artist - Song.mp3" }).click();
+    await expect(status(page)).toHaveText("整理失敗: ファイル名に ' - ' が含まれていません");
+    expect(fs.existsSync(host.file("untagged.mp3"))).toBe(true);
+  });
+});
+
+test("reveal sends the file's path as a one-element list", async ({ page, host }) => {
+  await chooseFolder(page, host, host.musicDir, 3);
+  const path = await row(page, "untagged.mp3").getAttribute("data-path");
+  await row(page, "untagged.mp3").getByTitle("フォルダで開く").click();
+  await expect
+    .poll(async () => (await host.calls()).filter((c) => c.key === "plugin:opener|reveal_item_in_dir"))
+    .toEqual([{ key: "plugin:opener|reveal_item_in_dir", args: { paths: [path] } }]);
+  expect(path).toBe(fs.realpathSync(host.file("untagged.mp3")));
+});
+
+test("selecting a file shows its details and its cover as a quoted glow", async ({ page, host }) => {
+  await chooseFolder(page, host, host.musicDir, 3);
+  await row(page, "Alpha - First Song.mp3").click();
+  await expect(page.getByTestId("details-panel")).toContainText("First Song");
+  const glow = page.getByTestId("cover-glow");
+  await expect(glow).toHaveCount(1);
+  const style = await glow.getAttribute("style");
+  expect(style).toMatch(/background-image: url\("data:image\/png;base64,[A-Za-z0-9+/=]+"\)/);
+  await row(page, "untagged.mp3").click();
+  await expect(glow).toHaveCount(0);
+});

@@ -31,6 +31,20 @@ std::string not_implemented_text(std::string_view key) {
     return text;
 }
 
+std::optional<std::uint32_t> resource_id(const nlohmann::json& value) {
+    if (!value.is_number_integer()) {
+        return std::nullopt;
+    }
+    std::int64_t id = value.get<std::int64_t>();
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > UINT32_MAX) {
+        return std::nullopt;
+    }
+    if (id < 1 || id > static_cast<std::int64_t>(UINT32_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(id);
+}
+
 std::uint32_t ResourceTable::add(std::shared_ptr<Resource> resource) {
     std::lock_guard lock(mutex_);
     std::uint32_t id = next_++;

@@ -172,6 +172,9 @@ class Resource {
     virtual ~Resource() = default;
 };
 
+// A resource id as the page sends it: an integer from 1 to 2^32 - 1.
+std::optional<std::uint32_t> resource_id(const nlohmann::json& value);
+
 class ResourceTable {
   public:
     std::uint32_t add(std::shared_ptr<Resource> resource);

@@ -97,8 +97,8 @@ class ResourcesPlugin final : public Plugin {
             call.reject(rid.error());
             return;
         }
-        if (!(*rid)->is_number_unsigned() || (*rid)->get<std::uint64_t>() > UINT32_MAX ||
-            !resources_->close(static_cast<std::uint32_t>((*rid)->get<std::uint64_t>()))) {
+        auto id = resource_id(**rid);
+        if (!id || !resources_->close(*id)) {
             call.reject("resource id " + json_text(**rid) + " is invalid");
             return;
         }

@@ -77,11 +77,12 @@ std::expected<std::string, std::string> bytes_arg(const PluginCall& call, std::s
     std::string bytes;
     bytes.reserve(data.size());
     for (const auto& item : data) {
-        if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
+        if (!item.is_number_integer() || item.get<std::int64_t>() < 0 ||
+            item.get<std::int64_t>() > 255) {
             return std::unexpected(
                 invalid_args_text(call.command, key, "expected numbers from 0 to 255"));
         }
-        bytes.push_back(static_cast<char>(item.get<std::uint64_t>()));
+        bytes.push_back(static_cast<char>(item.get<std::int64_t>()));
     }
     return bytes;
 }
@@ -290,10 +291,8 @@ class FileSystem {
             return std::unexpected(rid.error());
         }
         std::shared_ptr<OpenFile> file;
-        if (resources_ != nullptr && (*rid)->is_number_unsigned() &&
-            (*rid)->get<std::uint64_t>() <= UINT32_MAX) {
-            file = std::dynamic_pointer_cast<OpenFile>(
-                resources_->get(static_cast<std::uint32_t>((*rid)->get<std::uint64_t>())));
+        if (auto id = resource_id(**rid); resources_ != nullptr && id) {
+            file = std::dynamic_pointer_cast<OpenFile>(resources_->get(*id));
         }
         if (!file) {
             return std::unexpected("resource id " + json_text(**rid) + " is invalid");

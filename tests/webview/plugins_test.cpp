@@ -1,0 +1,223 @@
+// The plug-ins behind the real capability's scopes: window, dialog, opener and fs.
+#include "fakes.hpp"
+#include "support/temp_dir.hpp"
+#include "webview/plugins/dialog.hpp"
+#include "webview/plugins/fs.hpp"
+#include "webview/plugins/opener.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace brumo::test {
+namespace {
+
+std::vector<std::unique_ptr<webview::Plugin>> program_plugins() {
+    std::vector<std::unique_ptr<webview::Plugin>> plugins;
+    plugins.push_back(webview::plugins::opener_init());
+    plugins.push_back(webview::plugins::dialog_init());
+    auto fs = webview::plugins::fs_init("fs");
+    EXPECT_TRUE(fs.has_value());
+    plugins.push_back(std::move(*fs));
+    return plugins;
+}
+
+class PluginTest : public ::testing::Test {
+  protected:
+    Host host{[](CommandRequest&) { return false; }, program_plugins()};
+};
+
+TEST_F(PluginTest, SetSizeTakesTheLogicalSizeOfFocusMode) {
+    Answer answer =
+        host.call("plugin:window|set_size",
+                  {{"label", "main"}, {"value", {{"Logical", {{"width", 500}, {"height", 800}}}}}});
+    EXPECT_TRUE(answer.ok) << answer.json;
+    EXPECT_EQ(answer.json, "null");
+    ASSERT_EQ(host.window.sizes.size(), 1u);
+    EXPECT_EQ(host.window.sizes[0].width, 500);
+    EXPECT_EQ(host.window.sizes[0].height, 800);
+    EXPECT_TRUE(host.window.sizes[0].logical);
+
+    host.call("plugin:window|set_size",
+              {{"label", "main"}, {"value", {{"Physical", {{"width", 1280}, {"height", 800}}}}}});
+    ASSERT_EQ(host.window.sizes.size(), 2u);
+    EXPECT_FALSE(host.window.sizes[1].logical);
+}
+
+TEST_F(PluginTest, WindowCommandsRefuseBadArguments) {
+    struct Case {
+        nlohmann::json args;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{{"value", {{"Logical", {{"width", 1}, {"height", 1}}}}}},
+              "invalid args `label` for command `set_size`: command set_size missing required key "
+              "label"},
+             {{{"label", "other"}, {"value", {{"Logical", {{"width", 1}, {"height", 1}}}}}},
+              "window not found: other"},
+             {{{"label", 5}},
+              "invalid args `label` for command `set_size`: invalid type: integer "
+              "`5`, expected a string"},
+         }) {
+        Answer answer = host.call("plugin:window|set_size", c.args);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(text_of(answer), c.text) << c.args;
+    }
+    for (const nlohmann::json& value :
+         {nlohmann::json{{"Logical", {{"width", "500"}, {"height", 800}}}},
+          nlohmann::json{{"Logical", {{"width", 500}}}}, nlohmann::json{{"Inches", {{"width", 5}}}},
+          nlohmann::json{{"Logical", {{"width", -5}, {"height", 800}}}}}) {
+        Answer answer = host.call("plugin:window|set_size", {{"label", "main"}, {"value", value}});
+        EXPECT_FALSE(answer.ok) << value;
+        EXPECT_TRUE(text_of(answer).starts_with("invalid args `value` for command `set_size`"))
+            << text_of(answer);
+    }
+    EXPECT_TRUE(host.window.sizes.empty());
+}
+
+TEST_F(PluginTest, WindowGettersAnswerFromTheWindow) {
+    EXPECT_EQ(host.call("plugin:window|inner_size", {{"label", "main"}}).json,
+              R"({"height":1080,"width":1920})");
+    EXPECT_EQ(host.call("plugin:window|title", {{"label", "main"}}).json, "\"Brumo\"");
+    EXPECT_EQ(host.call("plugin:window|is_resizable", {{"label", "main"}}).json, "true");
+    EXPECT_EQ(host.call("plugin:window|get_all_windows", {}).json, R"(["main"])");
+    EXPECT_TRUE(host.call("plugin:window|center", {{"label", "main"}}).ok);
+    EXPECT_EQ(host.window.centred, 1);
+    EXPECT_TRUE(host.call("plugin:window|set_position",
+                          {{"label", "main"}, {"value", {{"Logical", {{"x", 10}, {"y", 20}}}}}})
+                    .ok);
+    ASSERT_EQ(host.window.positions.size(), 1u);
+    EXPECT_EQ(host.window.positions[0].y, 20);
+    EXPECT_EQ(host.call("plugin:app|version", {}).json, "\"0.1.0\"");
+}
+
+TEST_F(PluginTest, FolderPickerAnswersAPathOrNull) {
+    host.dialogs.chosen = std::vector<std::string>{"/home/me/Music"};
+    Answer picked =
+        host.call("plugin:dialog|open", {{"options", {{"directory", true}, {"multiple", false}}}});
+    EXPECT_EQ(picked.json, "\"/home/me/Music\"");
+    ASSERT_EQ(host.dialogs.opened.size(), 1u);
+    EXPECT_TRUE(host.dialogs.opened[0].directory);
+    EXPECT_FALSE(host.dialogs.opened[0].multiple);
+
+    host.dialogs.chosen = std::vector<std::string>{"/a.mp3", "/b.mp3"};
+    EXPECT_EQ(host.call("plugin:dialog|open", {{"options", {{"multiple", true}}}}).json,
+              R"(["/a.mp3","/b.mp3"])");
+
+    host.dialogs.chosen = std::vector<std::string>{};
+    EXPECT_EQ(host.call("plugin:dialog|open", {{"options", {{"directory", true}}}}).json, "null");
+    EXPECT_EQ(host.call("plugin:dialog|save", {}).json, "null");
+
+    host.dialogs.chosen = std::unexpected(std::string("no display"));
+    Answer failed = host.call("plugin:dialog|open", {});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(text_of(failed), "no display");
+}
+
+TEST_F(PluginTest, MessageShowsTheTextAndReportsAFailedBox) {
+    Answer shown =
+        host.call("plugin:dialog|message", {{"message", "JS Error: x"}, {"kind", "error"}});
+    EXPECT_TRUE(shown.ok);
+    ASSERT_EQ(host.dialogs.messages.size(), 1u);
+    EXPECT_EQ(host.dialogs.messages[0].message, "JS Error: x");
+    EXPECT_EQ(host.dialogs.messages[0].kind, webview::MessageKind::Error);
+
+    host.dialogs.message_result = std::unexpected(std::string("cannot show"));
+    Answer failed = host.call("plugin:dialog|message", {{"message", "again"}});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(text_of(failed), "cannot show");
+
+    Answer missing = host.call("plugin:dialog|message", {});
+    EXPECT_EQ(text_of(missing),
+              "invalid args `message` for command `message`: command message missing required key "
+              "message");
+}
+
+TEST_F(PluginTest, OpenUrlKeepsToTheUrlScope) {
+    for (const char* url :
+         {"https://example.com/a", "http://example.com", "mailto:a@b.c", "tel:123"}) {
+        EXPECT_TRUE(host.call("plugin:opener|open_url", {{"url", url}}).ok) << url;
+    }
+    EXPECT_EQ(host.opener.urls.size(), 4u);
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/"}) {
+        Answer refused = host.call("plugin:opener|open_url", {{"url", url}});
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(text_of(refused), std::string("Not allowed to open url ") + url);
+    }
+    EXPECT_EQ(host.opener.urls.size(), 4u);
+}
+
+TEST_F(PluginTest, RevealTakesTheListOfPaths) {
+    Answer answer = host.call("plugin:opener|reveal_item_in_dir", {{"paths", {"C:/Music/a.mp3"}}});
+    EXPECT_TRUE(answer.ok) << answer.json;
+    ASSERT_EQ(host.opener.revealed.size(), 1u);
+    EXPECT_EQ(host.opener.revealed[0], std::vector<std::string>{"C:/Music/a.mp3"});
+
+    EXPECT_EQ(text_of(host.call("plugin:opener|reveal_item_in_dir", {{"paths", "/a.mp3"}})),
+              "invalid args `paths` for command `reveal_item_in_dir`: invalid type: string "
+              "\"/a.mp3\", expected a sequence");
+    EXPECT_TRUE(host.call("plugin:opener|open_path", {{"path", "/tmp"}}).ok);
+    EXPECT_EQ(host.opener.paths, std::vector<std::string>{"/tmp"});
+}
+
+TEST_F(PluginTest, FileCommandsWithScopesReadWriteAndRemove) {
+    TempDir dir;
+    std::string file = (dir / "a.bin").string();
+    Answer written =
+        host.call("plugin:fs|write_file", {{"path", file}, {"data", {104, 105, 0, 255}}});
+    ASSERT_TRUE(written.ok) << written.json;
+    EXPECT_EQ(read_file(file), (std::vector<std::uint8_t>{104, 105, 0, 255}));
+    EXPECT_EQ(host.call("plugin:fs|read_file", {{"path", file}}).json, "[104,105,0,255]");
+
+    Answer opened = host.call("plugin:fs|open", {{"path", file}, {"options", {{"append", true}}}});
+    ASSERT_TRUE(opened.ok) << opened.json;
+    int rid = std::stoi(opened.json);
+    EXPECT_EQ(host.call("plugin:fs|write", {{"rid", rid}, {"data", {33}}}).json, "1");
+    EXPECT_TRUE(host.call("plugin:resources|close", {{"rid", rid}}).ok);
+    EXPECT_FALSE(host.call("plugin:fs|write", {{"rid", rid}, {"data", {33}}}).ok);
+    EXPECT_EQ(read_file(file).size(), 5u);
+
+    EXPECT_TRUE(host.call("plugin:fs|remove", {{"path", file}}).ok);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    Answer gone = host.call("plugin:fs|read_file", {{"path", file}});
+    EXPECT_FALSE(gone.ok);
+    EXPECT_TRUE(text_of(gone).starts_with("failed to read file at path: " + file)) << gone.json;
+}
+
+TEST_F(PluginTest, FileCommandsWithoutAnAllowEntryRefuseEveryPath) {
+    TempDir dir;
+    for (const char* key : {"plugin:fs|exists", "plugin:fs|read_dir", "plugin:fs|mkdir",
+                            "plugin:fs|read_text_file"}) {
+        Answer refused = host.call(key, {{"path", dir.path().string()}});
+        EXPECT_FALSE(refused.ok) << key;
+        EXPECT_EQ(text_of(refused), "forbidden path: " + dir.path().string()) << key;
+    }
+    Answer relative = host.call("plugin:fs|read_file", {{"path", "a.txt"}});
+    EXPECT_EQ(text_of(relative), "path must be absolute: a.txt");
+}
+
+TEST(PluginBuilder, RefusesNamesThatAreNotPluginNames) {
+    for (const char* name : {"", "File System", "-fs", "FS", "fs|x", "window", "app"}) {
+        auto built = webview::PluginBuilder(name).build();
+        EXPECT_FALSE(built.has_value()) << name;
+    }
+    EXPECT_TRUE(webview::PluginBuilder("fs").build().has_value());
+    EXPECT_TRUE(webview::PluginBuilder("my-plugin2").build().has_value());
+    EXPECT_FALSE(webview::plugins::fs_init("File System").has_value());
+}
+
+class NullBackend final : public webview::Backend {
+  public:
+    std::expected<void, std::string> run(webview::AppSpec, Context) override { return {}; }
+};
+
+TEST(Builder, RefusesTwoPluginsOfOneName) {
+    webview::Builder builder(std::make_unique<NullBackend>());
+    builder.plugin(webview::plugins::dialog_init());
+    builder.plugin(webview::plugins::dialog_init());
+    auto ran = builder.run(Context{});
+    ASSERT_FALSE(ran.has_value());
+    EXPECT_EQ(ran.error(), "plugin `dialog` is registered twice");
+}
+
+} // namespace
+} // namespace brumo::test

@@ -59,6 +59,25 @@ std::string random_hex(std::size_t bytes) {
     return out;
 }
 
+// The hidden name beside `name` that the replacement is written under. The name is shortened
+// (whole UTF-8 characters) so that the temporary name fits where `name` itself just fits.
+std::string temporary_name(const std::string& name, const std::string& unique) {
+    constexpr std::string_view suffix = ".brumo-tmp";
+    constexpr std::size_t name_max = 255;
+    const std::size_t room = name_max - 2 - unique.size() - suffix.size();
+    std::size_t keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    std::string out(1, '.');
+    out.append(name, 0, keep);
+    out += '.';
+    out += unique;
+    out += suffix;
+    return out;
+}
+
 void sync_folder(const std::filesystem::path& folder) {
     int fd =
         open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -241,11 +260,9 @@ ReplacementFile::create_beside(const std::filesystem::path& target) {
         return std::unexpected(error_of(is_read_only(st) ? EACCES : errno));
     }
     std::filesystem::path folder = resolved->parent_path();
-    std::string base(1, '.');
-    base += resolved->filename().string();
-    base += '.';
+    const std::string name = resolved->filename().string();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path temp = folder / (base + random_hex(6) + ".brumo-tmp");
+        std::filesystem::path temp = folder / temporary_name(name, random_hex(6));
         int fd =
             open_retrying(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
@@ -290,15 +307,11 @@ std::expected<void, std::error_code> ReplacementFile::commit() {
     if (failed_) {
         return std::unexpected(error_of(EIO));
     }
-    if (auto synced = file_.sync(); !synced) {
-        return synced;
-    }
-    // The target as it is now: its permission bits and owner go to the new file.
+    // The target as it is now: its owner and permission bits go to the new file. The owner
+    // first, since a change of owner clears set-user-ID and set-group-ID; both before the
+    // flush, so that what is flushed is the file as it will stand.
     struct stat st {};
     if (::stat(target_.c_str(), &st) != 0) {
-        return std::unexpected(last_error());
-    }
-    if (::fchmod(file_.native_handle(), st.st_mode & 07777) != 0) {
         return std::unexpected(last_error());
     }
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
@@ -306,6 +319,12 @@ std::expected<void, std::error_code> ReplacementFile::commit() {
         if (::fchown(file_.native_handle(), st.st_uid, st.st_gid) != 0) {
             ::fchown(file_.native_handle(), static_cast<uid_t>(-1), st.st_gid);
         }
+    }
+    if (::fchmod(file_.native_handle(), st.st_mode & 07777) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (auto synced = file_.sync(); !synced) {
+        return synced;
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         return std::unexpected(last_error());

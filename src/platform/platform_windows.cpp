@@ -53,6 +53,24 @@ std::wstring random_hex() {
     return out;
 }
 
+// The hidden name beside `name` that the replacement is written under, shortened (whole
+// UTF-16 characters) so that it fits in a path component where `name` itself just fits.
+std::wstring temporary_name(const std::wstring& name, const std::wstring& unique) {
+    constexpr std::wstring_view suffix = L".brumo-tmp";
+    constexpr std::size_t name_max = 255;
+    const std::size_t room = name_max - 2 - unique.size() - suffix.size();
+    std::size_t keep = std::min(name.size(), room);
+    if (keep > 0 && keep < name.size() && name[keep] >= 0xDC00 && name[keep] <= 0xDFFF) {
+        --keep; // not between the two halves of a surrogate pair
+    }
+    std::wstring out(1, L'.');
+    out.append(name, 0, keep);
+    out += L'.';
+    out += unique;
+    out += suffix;
+    return out;
+}
+
 } // namespace
 
 std::filesystem::path temp_dir() {
@@ -241,9 +259,9 @@ ReplacementFile::create_beside(const std::filesystem::path& target) {
         return std::unexpected(probe.error());
     }
     std::filesystem::path folder = target.parent_path();
-    std::wstring base = L"." + target.filename().wstring() + L".";
+    const std::wstring name = target.filename().wstring();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path temp = folder / (base + random_hex() + L".brumo-tmp");
+        std::filesystem::path temp = folder / temporary_name(name, random_hex());
         HANDLE h =
             ::CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);

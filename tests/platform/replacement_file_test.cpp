@@ -136,3 +136,40 @@ TEST_F(ReplacementFileTest, RefusesTargetsThatCannotBeWritten) {
     EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"folder.mp3", "song.mp3"}));
     EXPECT_EQ(read_whole_file(target_).value(), "original contents");
 }
+
+TEST_F(ReplacementFileTest, ReplacesAFileWhoseNameIsAsLongAsTheSystemAllows) {
+    // 254 bytes of UTF-8: the name fits, but a temporary name made by adding to all of it
+    // would be refused as too long.
+    std::string name;
+    for (int i = 0; i < 82; ++i) {
+        name += "曲";
+    }
+    name += "ab.mp3";
+    ASSERT_LE(name.size(), 255u);
+    fs::path target = dir_ / name;
+    brumo::test::write_file(target, "original");
+    auto replacement = ReplacementFile::create_beside(target);
+    ASSERT_TRUE(replacement.has_value()) << replacement.error().message();
+    ASSERT_TRUE(replacement->write(bytes_of("replaced")).has_value());
+    ASSERT_TRUE(replacement->commit().has_value());
+    EXPECT_EQ(read_whole_file(target).value(), "replaced");
+    EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"song.mp3", name}));
+}
+
+TEST_F(ReplacementFileTest, KeepsSpecialModeBitsWhenTheOwnerIsGivenBack) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another owner";
+    }
+    // Giving the new file its owner clears set-user-ID and set-group-ID: the mode goes last.
+    ASSERT_EQ(::chown(target_.c_str(), 1234, 1234), 0);
+    ASSERT_EQ(::chmod(target_.c_str(), 06750), 0);
+    auto replacement = ReplacementFile::create_beside(target_);
+    ASSERT_TRUE(replacement.has_value());
+    ASSERT_TRUE(replacement->write(bytes_of("new")).has_value());
+    ASSERT_TRUE(replacement->commit().has_value());
+    struct stat st {};
+    ASSERT_EQ(::stat(target_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 1234u);
+    EXPECT_EQ(st.st_mode & 07777, 06750u);
+}

@@ -255,6 +255,15 @@ TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
     EXPECT_EQ(log(), startup_entries + "DEBUG: Command get_mp3_metadata called with path: " +
                          music_.string() + "\n");
 
+    // The audio of a file plays from a data: URL without a user gesture.
+    std::string first = list[0]["path"];
+    EXPECT_EQ(brumo.value("const b64 = await window.__BRUMO__.invoke('read_audio_file', {path: " +
+                          js(first) +
+                          "}); const audio = new Audio('data:audio/mpeg;base64,' + b64); try { "
+                          "await audio.play(); audio.pause(); return 'played'; } catch (e) { "
+                          "return e.name; }"),
+              "played");
+
     // Refusals reach the page as the rejection value.
     auto rejection = [&](const std::string& key, const std::string& args) {
         return brumo.value("try { await window.__BRUMO__.invoke(" + js(key) + ", " + args +
@@ -294,6 +303,34 @@ TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
     auto code = brumo.process().wait(30s);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0);
+}
+
+TEST_F(WindowTest, ZoomShortcutsAndDroppedFilesLeaveThePageAsItIs) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    EXPECT_EQ(brumo.value("return [window.innerWidth, window.devicePixelRatio];"),
+              (nlohmann::json{1920, 1}));
+    brumo.value("window.__zoomKeys = 0; window.addEventListener('keydown', (e) => { if "
+                "(e.ctrlKey) window.__zoomKeys++; }, true); return true;");
+    ASSERT_TRUE(
+        press_with_control(x_->display(), {"equal", "plus", "KP_Add", "minus", "0"}, 900, 500));
+    // The keys reached the page, and none of them zoomed it.
+    EXPECT_TRUE(brumo.eventually("window.__zoomKeys >= 5", 10s))
+        << brumo.value("return window.__zoomKeys;");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(brumo.value("return [window.innerWidth, window.devicePixelRatio];"),
+              (nlohmann::json{1920, 1}));
+
+    // A file dropped on the window becomes a load of its file: URL started by the host; the
+    // window ignores it and keeps the page.
+    fs::path dropped = root_.path() / "dropped.txt";
+    write_file(dropped, std::string_view("not a page"));
+    brumo.value("window.__stillHere = true; return true;");
+    brumo.process().send_line("load 0 file://" + dropped.string());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(brumo.value("return [location.href, window.__stillHere === true];"),
+              (nlohmann::json{"brumo://localhost/index.html", true}));
 }
 
 TEST_F(WindowTest, KeepsTheWebStorageBetweenRuns) {

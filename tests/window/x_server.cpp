@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <cstring>
+#include <thread>
 
 namespace brumo::test {
 
@@ -87,6 +89,41 @@ bool close_window_by_title(const std::string& name, const std::string& title) {
     }
     XCloseDisplay(display);
     return found;
+}
+
+bool press_with_control(const std::string& name, const std::vector<std::string>& keys, int x,
+                        int y) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XCloseDisplay(display);
+        return false;
+    }
+    auto pause = [&] {
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    pause();
+    KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    for (const std::string& key : keys) {
+        KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        pause();
+    }
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XTestFakeButtonEvent(display, 4, True, CurrentTime); // wheel up
+    XTestFakeButtonEvent(display, 4, False, CurrentTime);
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    pause();
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace brumo::test

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace brumo::test {
 
@@ -23,5 +24,10 @@ class XServer {
 // Sends WM_DELETE_WINDOW to the top-level window with this title, as a close button does.
 // False when no such window is shown.
 bool close_window_by_title(const std::string& display, const std::string& title);
+
+// Presses Ctrl with each key in turn (X keysym names: "equal", "minus", "KP_Add", ...), then
+// turns the wheel up with Ctrl held, at a point inside the window, through the XTEST extension.
+bool press_with_control(const std::string& display, const std::vector<std::string>& keys, int x,
+                        int y);
 
 } // namespace brumo::test

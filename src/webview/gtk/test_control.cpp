@@ -93,6 +93,10 @@ void run_command(const std::string& line) {
                                                        new EvalRequest{id});
     } else if (verb == "snapshot") {
         snapshot(id, argument);
+    } else if (verb == "load") {
+        // What a file dropped on the window does: a load started by the host, not the page.
+        webkit_web_view_load_uri(view, argument.c_str());
+        answer("LOAD " + id + " OK");
     } else if (verb == "close") {
         gtk_window_close(window);
     } else {

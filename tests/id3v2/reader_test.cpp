@@ -368,8 +368,10 @@ TEST(Id3v2Reader, reads_version_2_4_frame_sizes_written_as_plain_numbers) {
 }
 
 TEST(Id3v2Reader, ends_the_frames_at_padding_or_junk_and_drops_empty_frames) {
-    Bytes file = TagBuilder(3)
+    Bytes file = TagBuilder(4)
                      .frame("TENC", {})
+                     .frame("PRIV", synchsafe(0), 0, 0x01) // nothing after its data length
+                     .frame("TCOP", Bytes{}, 0, 0x02)
                      .frame("TIT2", text_body(0, bytes("T")))
                      .raw(bytes("junk that is no frame"))
                      .build();

@@ -155,6 +155,9 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
         decompressed = std::move(*inflated);
         data = decompressed;
     }
+    if (data.empty()) {
+        return std::nullopt; // as empty as a frame of size 0
+    }
     auto content = decode_body(frame.id, data, tag.major, options.picture_data);
     if (!content) {
         return std::unexpected(content.error());

@@ -23,7 +23,7 @@ import { cssUrl } from "./lib/cssUrl";
 import { errorText } from "./lib/errorText";
 import { libraryStats as computeLibraryStats } from "./lib/libraryStats";
 import { mediaErrorText, UNSUPPORTED_MEDIA_ALERT } from "./lib/media";
-import { nextSort, visibleFiles as computeVisibleFiles } from "./lib/search";
+import { filterFiles, nextSort, sortFiles } from "./lib/search";
 import { hasFolder, loadSettings, storeSettings, type AppSettings } from "./lib/settings";
 import { getTagStatus } from "./lib/tagStatus";
 import type { Mp3Metadata, OrganizeRule, SortField, SortOrder, ViewMode } from "./lib/types";
@@ -64,10 +64,10 @@ export default function App() {
   const audioContextRef = useRef<AudioContext | null>(null);
   const analyserRef = useRef<AnalyserNode | null>(null);
 
-  const visibleFiles = useMemo(
-    () => computeVisibleFiles(files, searchQuery, sortField, sortOrder),
-    [files, searchQuery, sortField, sortOrder],
-  );
+  // Sorting is stable and the filter keeps order, so filtering the sorted list gives the
+  // same list as sorting the filtered one; the table also needs the sorted whole.
+  const sortedFiles = useMemo(() => sortFiles(files, sortField, sortOrder), [files, sortField, sortOrder]);
+  const visibleFiles = useMemo(() => filterFiles(sortedFiles, searchQuery), [sortedFiles, searchQuery]);
   const libraryStats = useMemo(() => computeLibraryStats(files), [files]);
   const selectedStatus = getTagStatus(selectedFile);
 
@@ -426,6 +426,7 @@ export default function App() {
           ) : viewMode === "table" ? (
             <FileTable
               files={visibleFiles}
+              allFiles={sortedFiles}
               selectedPath={selectedFile?.path ?? null}
               sortField={sortField}
               sortOrder={sortOrder}

@@ -4,7 +4,9 @@ import { record } from "@/lib/testRecords";
 import type { Mp3Metadata, SortField, SortOrder } from "@/lib/types";
 import FileTable from "./FileTable";
 
-function renderTable(overrides: { files?: Mp3Metadata[]; sortField?: SortField; sortOrder?: SortOrder } = {}) {
+function renderTable(
+  overrides: { files?: Mp3Metadata[]; allFiles?: Mp3Metadata[]; sortField?: SortField; sortOrder?: SortOrder } = {},
+) {
   const props = {
     files: [record({ filename: "a.mp3", bitrate: 320, duration: 61 }), record({ filename: "b.mp3" })],
     selectedPath: null,
@@ -92,6 +94,21 @@ describe("FileTable", () => {
     expect(marks).toHaveLength(1);
     expect(marks[0].getAttribute("data-sort-indicator")).toBe("desc");
     expect(marks[0].closest("th")!.textContent).toBe("アーティスト");
+  });
+
+  it("keeps the rows a search hides in the document, hidden, and marks the last one shown", () => {
+    const all = ["a.mp3", "b.mp3", "c.mp3", "d.mp3"].map((filename) => record({ filename }));
+    renderTable({ files: [all[0], all[2]], allFiles: all });
+    const state = () =>
+      [...document.querySelectorAll("tbody tr")].map(
+        (tr) => `${tr.textContent!.slice(0, 5)}${(tr as HTMLElement).hidden ? " hidden" : ""}${tr.hasAttribute("data-last") ? " last" : ""}`,
+      );
+    expect(state()).toEqual(["a.mp3", "b.mp3 hidden", "c.mp3 last", "d.mp3 hidden"]);
+    expect(screen.queryByText("該当するファイルが見つかりません")).toBeNull();
+    cleanup();
+    renderTable({ files: [], allFiles: all });
+    expect(state()).toEqual(["a.mp3 hidden", "b.mp3 hidden", "c.mp3 hidden", "d.mp3 hidden"]);
+    expect(screen.getByText("該当するファイルが見つかりません")).toBeTruthy();
   });
 
   it("keeps the header and shows the notice for an empty list", () => {

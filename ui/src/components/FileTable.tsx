@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronUp, Clock, Search } from "lucide-react";
-import { memo, useCallback, useState, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import DeleteConfirmDialog from "@/components/DeleteConfirmDialog";
 import FileTableRow from "@/components/FileTableRow";
 import { revealItemInDir } from "@/lib/bridge";
@@ -7,7 +7,14 @@ import type { Mp3Metadata, OrganizeRule, SortField, SortOrder } from "@/lib/type
 import { joinClassNames } from "@/lib/utils";
 
 interface FileTableProps {
+  /** the rows to show, in order */
   files: Mp3Metadata[];
+  /**
+   * The whole library in the same order, `files` being the part of it that the search
+   * keeps. Its other rows stay in the document, hidden, so that a keystroke in the
+   * search box hides and shows rows instead of building thousands of them anew.
+   */
+  allFiles?: Mp3Metadata[];
   selectedPath: string | null;
   sortField: SortField;
   sortOrder: SortOrder;
@@ -19,11 +26,37 @@ interface FileTableProps {
   onOrganize: (path: string, rule: OrganizeRule) => void;
 }
 
+/**
+ * Hides the rows whose records `files` does not hold, and marks the last shown row (it
+ * draws no bottom border). Runs before the browser paints, so no hidden row is seen.
+ */
+function useSearchVisibility(body: RefObject<HTMLTableSectionElement | null>, files: Mp3Metadata[]) {
+  const lastShown = useRef<HTMLElement | null>(null);
+  useLayoutEffect(() => {
+    const rows = body.current?.children;
+    if (!rows) return;
+    const shown = new Set(files.map((f) => f.path));
+    let last: HTMLElement | null = null;
+    for (let i = 0; i < rows.length; i++) {
+      const row = rows[i] as HTMLElement;
+      const hide = !shown.has(row.dataset.path ?? "");
+      if (row.hidden !== hide) row.hidden = hide;
+      if (!hide) last = row;
+    }
+    if (lastShown.current !== last) {
+      lastShown.current?.removeAttribute("data-last");
+      last?.setAttribute("data-last", "");
+      lastShown.current = last;
+    }
+  });
+}
+
 // A rejected reveal is left to the page's rejection handler.
 const reveal = (path: string) => void revealItemInDir(path);
 
 function FileTable({
   files,
+  allFiles = files,
   selectedPath,
   sortField,
   sortOrder,
@@ -36,6 +69,8 @@ function FileTable({
 }: FileTableProps) {
   const [copiedName, setCopiedName] = useState<string | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<Mp3Metadata | null>(null);
+  const body = useRef<HTMLTableSectionElement>(null);
+  useSearchVisibility(body, files);
 
   const copyFilename = useCallback((name: string) => {
     navigator.clipboard.writeText(name).then(
@@ -46,6 +81,26 @@ function FileTable({
       (error) => console.error("Failed to copy!", error),
     );
   }, []);
+
+  const rowElements = useMemo(
+    () =>
+      allFiles.map((file) => (
+        <FileTableRow
+          key={file.path}
+          file={file}
+          isSelected={file.path === selectedPath}
+          isCopied={copiedName !== null && copiedName === file.filename}
+          onSelect={onSelect}
+          onPlay={onDoubleClick}
+          onReveal={reveal}
+          onEdit={onEdit}
+          onAskDelete={setDeleteTarget}
+          onOrganize={onOrganize}
+          onCopyName={copyFilename}
+        />
+      )),
+    [allFiles, selectedPath, copiedName, onSelect, onDoubleClick, onEdit, onOrganize, copyFilename],
+  );
 
   const header = (label: ReactNode, field?: SortField, className?: string) => (
     <th
@@ -89,23 +144,7 @@ function FileTable({
               {header("アクション", undefined, "text-right")}
             </tr>
           </thead>
-          <tbody className="[&_tr:last-child]:border-0">
-            {files.map((file) => (
-              <FileTableRow
-                key={file.path}
-                file={file}
-                isSelected={file.path === selectedPath}
-                isCopied={copiedName !== null && copiedName === file.filename}
-                onSelect={onSelect}
-                onPlay={onDoubleClick}
-                onReveal={reveal}
-                onEdit={onEdit}
-                onAskDelete={setDeleteTarget}
-                onOrganize={onOrganize}
-                onCopyName={copyFilename}
-              />
-            ))}
-          </tbody>
+          <tbody ref={body}>{rowElements}</tbody>
         </table>
         {files.length === 0 ? (
           <div className="flex min-h-[300px] flex-col items-center justify-center gap-2 text-muted-foreground">

@@ -102,6 +102,27 @@ describe("visibleFiles", () => {
   });
 });
 
+describe("filtering the sorted list", () => {
+  it("gives the same rows in the same order as sorting the filtered list", () => {
+    const files = Array.from({ length: 300 }, (_, i) =>
+      record({
+        filename: `${"abcAB"[i % 5]}${i % 13}.mp3`,
+        path: `/p/${i}`,
+        artist: i % 4 ? `Art ${i % 9}` : null,
+        bitrate: [128, 320, null, 192][i % 4],
+        sample_rate: i % 2 ? 44100 : 48000,
+      }),
+    );
+    for (const field of ["filename", "artist", "quality"] as const) {
+      for (const order of ["asc", "desc"] as const) {
+        for (const query of ["", "a", "art 3", "B1"]) {
+          expect(filterFiles(sortFiles(files, field, order), query)).toEqual(visibleFiles(files, query, field, order));
+        }
+      }
+    }
+  });
+});
+
 describe("nextSort", () => {
   it.each([
     [{ field: "filename", order: "asc" }, "filename", { field: "filename", order: "desc" }],

@@ -1,6 +1,7 @@
 // Real files of other people's encoders and taggers (see ../shared/corpus/README.md).
 
 #include "mp3/mpeg/mpeg.hpp"
+#include "support/mpeg_plain_search.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -30,8 +31,11 @@ const Expected expected[] = {
     {"taglib/ape-id3v2.mp3", 2.038, {{32, 44100}}},
     {"taglib/xing.mp3", 2.038, {{32, 44100}}},             // last frame cut short
     {"taglib/duplicate_id3v2.mp3", 0.131, {{128, 44100}}}, // two tags, then 5 frames
-    {"taglib/garbage.mp3", std::nullopt, {{144, 24000}}},  // junk first; a false sync in it
+    // Junk first, with false syncs in it: the first frame is the one ffprobe decodes first.
+    {"taglib/garbage.mp3", std::nullopt, {{64, 44100}}},
     {"taglib/invalid-frames1.mp3", std::nullopt, {{160, 44100}}},
+    {"taglib/invalid-frames2.mp3", std::nullopt, {{192, 44100}}},
+    {"taglib/invalid-frames3.mp3", std::nullopt, {{320, 44100}}},
     {"taglib/extended-header.mp3", 0.0, std::nullopt},  // a tag and no audio
     {"mutagen/silence-44-s.mp3", 3.736, {{32, 44100}}}, // 143 frames
     {"mutagen/silence-44-s-v1.mp3", 3.736, {{32, 44100}}},
@@ -86,7 +90,15 @@ void expect_same_as_separate_readers(std::span<const std::uint8_t> bytes, const 
         EXPECT_EQ(both.duration.error(), duration.error()) << what;
     }
     ASSERT_EQ(both.first_frame.has_value(), first.has_value()) << what;
+    // Every file that has a valid header has a first frame; one that nothing confirms is the
+    // first valid header.
+    auto plain = brumo::test::mpeg::first_valid_header(bytes);
+    ASSERT_EQ(first.has_value(), plain.has_value()) << what;
+    if (first && !first->confirmed) {
+        EXPECT_EQ(first->offset, *plain) << what;
+    }
     if (first) {
+        EXPECT_EQ(both.first_frame->confirmed, first->confirmed) << what;
         EXPECT_EQ(both.first_frame->offset, first->offset) << what;
         EXPECT_EQ(both.first_frame->bitrate_kbps, first->bitrate_kbps) << what;
         EXPECT_EQ(both.first_frame->sample_rate, first->sample_rate) << what;

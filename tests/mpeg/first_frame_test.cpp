@@ -62,20 +62,108 @@ TEST(FirstFrame, IsTheFirstValidHeaderAfterTheTags) {
     }
 }
 
-TEST(FirstFrame, StepsOverASyncInsideATagButNotOneInJunk) {
-    // A sync pattern in the tag's body is stepped over with the tag.
+TEST(FirstFrame, StepsOverASyncInsideATag) {
     auto tag = build::id3v2_tag(64);
-    const std::uint8_t sync[] = {0xFF, 0xF3, 0x40, 0x00}; // MPEG-2 Layer III, 8 kbit/s
+    const std::uint8_t sync[] = {0xFF, 0xF3, 0x40, 0x00}; // MPEG-2 Layer III, 32 kbit/s
     std::copy(std::begin(sync), std::end(sync), tag.begin() + 20);
     auto in_tag = first(Mp3Builder().bytes(tag).frames(cbr128, 1));
     ASSERT_TRUE(in_tag.has_value());
     EXPECT_EQ(in_tag->bitrate_kbps, 128u);
-    // In junk, the same bytes are a valid header, and the search takes them.
-    auto in_junk = first(Mp3Builder().text("junk").bytes({sync, sync + 4}).frames(cbr128, 1));
-    ASSERT_TRUE(in_junk.has_value());
-    EXPECT_EQ(in_junk->offset, 4u);
-    EXPECT_EQ(in_junk->bitrate_kbps, 32u);
-    EXPECT_EQ(in_junk->sample_rate, 22050u);
+}
+
+TEST(FirstFrame, TakesASyncInJunkOnlyWhenWhatFollowsItsFrameConfirmsIt) {
+    // A valid header in junk: MPEG-2 Layer III, 32 kbit/s, 22050 Hz, a frame of 104 bytes.
+    const std::vector<std::uint8_t> false_sync = {0xFF, 0xF3, 0x40, 0x00};
+    std::vector<std::uint8_t> junk_after(100, 0x11); // what its "frame" holds after the header
+    // The same false header, its frame followed by a header of another version, or of the same
+    // version and layer at another sampling frequency (16000 Hz).
+    auto followed_by = [&](std::vector<std::uint8_t> next) {
+        auto bytes = false_sync;
+        bytes.insert(bytes.end(), junk_after.begin(), junk_after.end());
+        bytes.insert(bytes.end(), next.begin(), next.end());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        Mp3Builder file;
+        std::uint64_t offset;
+        std::uint32_t kbps, rate;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"junk, a false sync, more junk, then frames",
+         Mp3Builder().text("junk").bytes(false_sync).text("more junk here").frames(cbr128, 3), 22,
+         128, 44100, true},
+        {"the false frame followed by another version",
+         Mp3Builder().bytes(followed_by({0xFF, 0xFB, 0x90, 0x00})).text("junk").frames(mpeg2, 2),
+         112, 64, 22050, true},
+        {"the false frame followed by another sampling frequency",
+         Mp3Builder().bytes(followed_by({0xFF, 0xF3, 0x48, 0x00})).text("junk").frames(mpeg2, 2),
+         112, 64, 22050, true},
+        {"confirmed by the next frame of another bit rate",
+         Mp3Builder().text("x").frames(cbr128, 1).frames({1, 3, 320, 44100}, 1).text("junk"), 1,
+         128, 44100, true},
+        {"confirmed by the end of the file", Mp3Builder().text("junk").frames(cbr128, 1), 4, 128,
+         44100, true},
+        {"confirmed by an ID3v1 tag",
+         Mp3Builder().text("junk").frames(mpeg2, 1).bytes(build::id3v1_tag()), 4, 64, 22050, true},
+        {"confirmed by an APE tag",
+         Mp3Builder().frames(cbr128, 1).bytes(build::ape_tag(10)).text("junk"), 0, 128, 44100,
+         true},
+        {"nothing confirmed: the first valid header stands in",
+         Mp3Builder().text("junk").bytes(false_sync).text("more junk").frames(cbr128, 1).cut(5), 4,
+         32, 22050, false},
+        {"a false sync whose frame runs past the first view",
+         Mp3Builder()
+             .bytes(std::vector<std::uint8_t>(16 * 1024 - 100, 0x11))
+             .bytes(false_sync)
+             .zeros(3000)
+             .frames(mpeg2, 2),
+         16 * 1024 - 96 + 3000, 64, 22050, true},
+    };
+    for (const Case& c : cases) {
+        auto got = first(c.file);
+        ASSERT_TRUE(got.has_value()) << c.what << ": " << got.error();
+        EXPECT_EQ(got->offset, c.offset) << c.what;
+        EXPECT_EQ(got->bitrate_kbps, c.kbps) << c.what;
+        EXPECT_EQ(got->sample_rate, c.rate) << c.what;
+        EXPECT_EQ(got->confirmed, c.confirmed) << c.what;
+        // The one walk of read_audio_info takes the same header.
+        SpanSource source(c.file.data());
+        auto info = read_audio_info(source);
+        ASSERT_TRUE(info.first_frame.has_value()) << c.what;
+        EXPECT_EQ(info.first_frame->offset, c.offset) << c.what;
+        EXPECT_EQ(info.first_frame->confirmed, c.confirmed) << c.what;
+    }
+}
+
+TEST(FirstFrame, OneWalkChecksTheFirstFrameAsTheReaderDoes) {
+    // The walk reaches these headers over zeros and tags only; read_audio_info must still
+    // drop a first header that nothing confirms, as the reader does.
+    const FrameSpec mono{1, 3, 64, 44100, false, true};
+    struct Case {
+        const char* what;
+        Mp3Builder file;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        {"a Xing frame followed by audio",
+         Mp3Builder().bytes(build::id3v2_tag(100)).xing(cbr128, 50).frames(cbr128, 50), 110},
+        {"a Xing frame followed by junk, then audio",
+         Mp3Builder().xing(cbr128, 50).text("junk").frames(cbr128, 50), 421},
+        {"a lone frame followed by zeros, then audio of another version",
+         Mp3Builder().frames(mono, 1).zeros(10).frames(mpeg2, 3), 218},
+        {"frames of one kind throughout", Mp3Builder().zeros(5).frames(mono, 20), 5},
+    };
+    for (const Case& c : cases) {
+        auto reader = first(c.file);
+        ASSERT_TRUE(reader.has_value()) << c.what;
+        EXPECT_EQ(reader->offset, c.offset) << c.what;
+        SpanSource source(c.file.data());
+        auto info = read_audio_info(source);
+        ASSERT_TRUE(info.first_frame.has_value()) << c.what;
+        EXPECT_EQ(info.first_frame->offset, c.offset) << c.what;
+    }
 }
 
 TEST(FirstFrame, FailsWhenThereIsNoFrame) {
@@ -94,10 +182,12 @@ TEST(FirstFrame, FailsWhenThereIsNoFrame) {
 }
 
 TEST(FirstFrame, FindsAHeaderAcrossViewBoundaries) {
-    // Junk long enough that the header falls across the end of the first view.
-    for (std::size_t junk : {16 * 1024 - 2, 16 * 1024 - 40, 16 * 1024 + 3, 40000}) {
+    // Junk long enough that the header, or the frame and the header after it that confirms
+    // it, fall across the end of the first view.
+    for (std::size_t junk :
+         {16 * 1024 - 2, 16 * 1024 - 40, 16 * 1024 - 400, 16 * 1024 + 3, 40000}) {
         Mp3Builder file;
-        file.bytes(std::vector<std::uint8_t>(junk, 0x11)).frames(cbr128, 1);
+        file.bytes(std::vector<std::uint8_t>(junk, 0x11)).frames(cbr128, 3);
         auto got = first(file);
         ASSERT_TRUE(got.has_value()) << junk;
         EXPECT_EQ(got->offset, junk);

@@ -2,6 +2,7 @@
 // is copied into a buffer of exactly its size so that AddressSanitizer catches a read past the
 // end; a source that checks every request catches reads outside the source's own bounds.
 
+#include "../support/mpeg_plain_search.hpp"
 #include "mp3/mpeg/mpeg.hpp"
 
 #include <cmath>
@@ -56,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (first->offset + 4 > size || first->sample_rate == 0 || first->bitrate_kbps == 0)) {
         std::abort();
     }
+    // A header is found where the plain search finds one; one that nothing confirms is the
+    // first valid header, and a confirmed one lies at or after it.
+    auto plain = brumo::test::mpeg::first_valid_header(bytes);
+    if (first.has_value() != plain.has_value() ||
+        (first && (first->confirmed ? first->offset < *plain : first->offset != *plain))) {
+        std::abort();
+    }
     // One walk must give exactly what the two readers give.
     CheckedSource third(bytes);
     auto both = brumo::mpeg::read_audio_info(third);
@@ -63,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (duration && (both.duration->seconds != duration->seconds ||
                       both.duration->frames != duration->frames)) ||
         both.first_frame.has_value() != first.has_value() ||
-        (first && both.first_frame->offset != first->offset)) {
+        (first && (both.first_frame->offset != first->offset ||
+                   both.first_frame->bitrate_kbps != first->bitrate_kbps ||
+                   both.first_frame->sample_rate != first->sample_rate ||
+                   both.first_frame->confirmed != first->confirmed))) {
         std::abort();
     }
     if (size >= 4) {

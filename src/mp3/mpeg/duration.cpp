@@ -1,5 +1,6 @@
 // The duration calculator: walks the file frame by frame from its start.
 
+#include "mp3/mpeg/confirm.hpp"
 #include "mp3/mpeg/cursor.hpp"
 #include "mp3/mpeg/mpeg.hpp"
 #include "platform/platform.hpp"
@@ -134,11 +135,21 @@ std::expected<std::uint64_t, std::error_code> trailing_tags_start(detail::Cursor
     return end;
 }
 
+// The first valid frame header of the walk: reached by stepping over zeros and tags only, it is
+// the first candidate of the frame-header reader too, and its answer when confirmed.
+struct FirstSeen {
+    std::optional<FirstFrame> frame;
+    bool decided = false; // frame->confirmed is known
+    std::uint64_t end() const { return frame->offset + frame->header.frame_length; }
+    void decide(std::uint64_t file_size, std::span<const std::uint8_t> after) {
+        frame->confirmed = detail::frame_is_confirmed(frame->header, end(), file_size, after);
+        decided = true;
+    }
+};
+
 // The walk of the duration calculator. When `first` is given, it receives the first valid frame
-// header the walk meets: reached by stepping over zeros and tags only, that is the header the
-// frame-header reader finds too.
-std::expected<Duration, std::string> walk_frames(mp3::ByteSource& source,
-                                                 std::optional<FirstFrame>* first) {
+// header the walk meets, decided on when the walk gets to the bytes after it.
+std::expected<Duration, std::string> walk_frames(mp3::ByteSource& source, FirstSeen* first) {
     detail::Cursor cursor(source, first_chunk, chunk);
     SampleCount count;
     Duration result;
@@ -174,6 +185,10 @@ std::expected<Duration, std::string> walk_frames(mp3::ByteSource& source,
             return std::unexpected(read_error_text(ahead.error()));
         }
         std::span<const std::uint8_t> bytes = *ahead;
+        if (first != nullptr && first->frame && !first->decided && pos == first->end()) {
+            first->decide(cursor.size(),
+                          bytes.first(std::min(bytes.size(), detail::confirm_bytes)));
+        }
         if (bytes.empty()) {
             return finish(false); // the file ends where a frame header would begin
         }
@@ -216,8 +231,8 @@ std::expected<Duration, std::string> walk_frames(mp3::ByteSource& source,
         if (!header) {
             return fail(header_error_text(header.error(), pos));
         }
-        if (first != nullptr && !first->has_value()) {
-            *first = FirstFrame{header->bitrate_kbps, header->sample_rate, pos, *header};
+        if (first != nullptr && !first->frame) {
+            first->frame = FirstFrame{header->bitrate_kbps, header->sample_rate, pos, *header};
         }
         if (header->layer == Layer::III) {
             auto frame = bytes.first(std::min<std::size_t>(bytes.size(), header->frame_length));
@@ -251,13 +266,30 @@ std::expected<Duration, std::string> measure_duration(mp3::ByteSource& source) {
 }
 
 AudioInfo read_audio_info(mp3::ByteSource& source) {
-    std::optional<FirstFrame> first;
+    FirstSeen first;
     AudioInfo info;
     info.duration = walk_frames(source, &first);
-    if (first) {
-        info.first_frame = *first;
+    if (first.frame && !first.decided) {
+        // The walk stopped inside the first frame (a Xing/Info count, a frame cut short):
+        // the bytes after it are still in the source's window, if there are any.
+        std::span<const std::uint8_t> after;
+        bool readable = true;
+        if (first.end() < source.size()) {
+            auto got = source.view(first.end(), detail::confirm_bytes);
+            readable = got.has_value();
+            if (got) {
+                after = *got;
+            }
+        }
+        if (readable) {
+            first.decide(source.size(), after);
+        }
+    }
+    if (first.frame && first.decided && first.frame->confirmed) {
+        info.first_frame = *first.frame;
     } else {
-        // Junk or a broken header came first: only the byte-by-byte search can tell.
+        // Junk, a broken header or a frame that nothing confirms came first: only the
+        // byte-by-byte search can tell.
         info.first_frame = read_first_frame(source);
     }
     return info;

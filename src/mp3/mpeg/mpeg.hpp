@@ -75,11 +75,17 @@ struct FirstFrame {
     std::uint32_t sample_rate = 0;
     std::uint64_t offset = 0; // where the header starts in the file
     FrameHeader header;
+    // Where the frame ends, the file ends, a tag begins or a header of the same version, layer
+    // and sampling frequency follows. False only for the stand-in taken when no header of the
+    // file is confirmed so.
+    bool confirmed = false;
 };
 
 // The frame-header reader: walks from the start, stepping over ID3v2, ID3v1 and APE tags, and
-// moves on one byte at a time until a valid frame header starts; reads no further than that.
-// Fails on a read error or when no valid header exists.
+// moves on one byte at a time until a valid frame header starts that is confirmed (see
+// FirstFrame::confirmed): a sync pattern in junk is seldom followed by a second header. Reads
+// no further than the header after it; when no header is confirmed, reads the whole file and
+// gives the first valid one. Fails on a read error or when no valid header exists.
 std::expected<FirstFrame, std::string> read_first_frame(mp3::ByteSource& source);
 
 struct Duration {

@@ -193,6 +193,15 @@ TEST(Duration, ALastFrameCutShortLeavesTheWholeFramesBeforeIt) {
          Mp3Builder().frames(cbr128, 40).cut(50).bytes(build::id3v1_tag()), 39},
         {"appended ID3v2 beginning inside the last frame",
          Mp3Builder().frames(cbr128, 40).cut(50).bytes(build::id3v2_tag(100, 4, true)), 39},
+        {"appended ID3v2 without footer beginning inside the last frame",
+         Mp3Builder().frames(cbr128, 40).cut(50).bytes(build::id3v2_tag(100, 3)), 39},
+        {"the same with ID3v1 after it",
+         Mp3Builder()
+             .frames(cbr128, 40)
+             .cut(50)
+             .bytes(build::id3v2_tag(100, 3))
+             .bytes(build::id3v1_tag()),
+         39},
         {"a lone frame cut short",
          Mp3Builder().bytes(build::id3v2_tag(30)).frames(cbr128, 1).cut(5), 0},
     };
@@ -238,6 +247,9 @@ TEST(Duration, FailsOnAnythingElseWhereAFrameHeaderIsExpected) {
          "no frame header at byte 0"},
         {"a trailing byte that cannot start a header", Mp3Builder().frames(cbr128, 3).text("x"),
          "no frame header at byte 1251"},
+        {"an ID3v2 header inside the last frame that does not end the file",
+         Mp3Builder().frames(cbr128, 40).cut(50).bytes(build::id3v2_tag(100, 3)).text("junk"),
+         "no frame header at byte 16680"},
     };
     for (const Case& c : cases) {
         auto d = measure(c.file);

@@ -108,3 +108,21 @@ TEST_F(FfprobeTest, AFileCutInsideItsLastFrameKeepsItsDuration) {
     EXPECT_TRUE(duration->last_frame_cut_short);
     EXPECT_NEAR(duration->seconds, std::stod(ffprobe(file)["duration"]), 0.1);
 }
+
+TEST(FfprobeCorpus, TheFirstFrameAfterJunkIsTheOneFfprobeDecodes) {
+    if (!brumo::test::have_program("ffprobe")) {
+        GTEST_SKIP() << "ffprobe not installed";
+    }
+    // Junk with false frame syncs before the first real frame.
+    const std::filesystem::path corpus = BRUMO_CORPUS_DIR;
+    for (const char* name : {"taglib/garbage.mp3", "taglib/invalid-frames1.mp3",
+                             "taglib/invalid-frames2.mp3", "taglib/invalid-frames3.mp3"}) {
+        auto probe = ffprobe(corpus / name);
+        auto source = brumo::mp3::FileSource::open(corpus / name).value();
+        auto first = read_first_frame(source);
+        ASSERT_TRUE(first.has_value()) << name;
+        EXPECT_TRUE(first->confirmed) << name;
+        EXPECT_EQ(std::to_string(first->sample_rate), probe["sample_rate"]) << name;
+        EXPECT_EQ(std::to_string(first->bitrate_kbps * 1000), probe["bit_rate"]) << name;
+    }
+}

@@ -135,6 +135,30 @@ std::expected<std::uint64_t, std::error_code> trailing_tags_start(detail::Cursor
     return end;
 }
 
+// Whether an ID3v2 tag without a footer (so not found from the end) begins in (from, to) and
+// ends exactly at `tags_start`: one appended after a cut inside the frame at `from`.
+std::expected<bool, std::error_code> appended_id3v2_inside(detail::Cursor& cursor,
+                                                           std::uint64_t from, std::uint64_t to,
+                                                           std::uint64_t tags_start) {
+    if (to <= from + 1) {
+        return false;
+    }
+    auto view = cursor.at(from + 1, static_cast<std::size_t>(to - from - 1) + 10);
+    if (!view) {
+        return std::unexpected(view.error());
+    }
+    const auto& bytes = *view;
+    for (std::size_t i = 0; i < bytes.size() && from + 1 + i < to; ++i) {
+        if (bytes[i] == 'I') {
+            std::uint64_t tag = tag_length_at(bytes.subspan(i));
+            if (tag > 0 && from + 1 + i + tag == tags_start) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The first valid frame header of the walk: reached by stepping over zeros and tags only, it is
 // the first candidate of the frame-header reader too, and its answer when confirmed.
 struct FirstSeen {
@@ -170,7 +194,15 @@ std::expected<Duration, std::string> walk_frames(mp3::ByteSource& source, FirstS
             if (!tags) {
                 return std::unexpected(read_error_text(tags.error()));
             }
-            if (last_start < *tags && *tags < pos) {
+            bool cut = last_start < *tags && *tags < pos;
+            if (!cut) {
+                auto appended = appended_id3v2_inside(cursor, last_start, pos, *tags);
+                if (!appended) {
+                    return std::unexpected(read_error_text(appended.error()));
+                }
+                cut = *appended;
+            }
+            if (cut) {
                 count.remove(*last);
                 --result.frames;
                 return finish(true);

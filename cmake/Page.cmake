@@ -107,9 +107,16 @@ if (root) root.textContent = "Brumo was built without its page (BRUMO_WITH_UI=OF
     set(dist ${CMAKE_BINARY_DIR}/dist)
     set(ci_stamp ${CMAKE_BINARY_DIR}/page-npm-ci.stamp)
     set(build_stamp ${CMAKE_BINARY_DIR}/page-build.stamp)
+    # Unit tests are no part of the page: the app's TypeScript project leaves them out and
+    # nothing the build bundles imports them.
     file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS ${ui}/src/* ${ui}/public/*)
+    list(FILTER page_sources EXCLUDE REGEX "\\.test\\.[cm]?[jt]sx?$")
+    # Every script module at the top of ui/, since the Vite config may import one beside it;
+    # the browser tests' config only drives the tests.
     file(GLOB page_configs CONFIGURE_DEPENDS ${ui}/index.html ${ui}/package.json
-        ${ui}/*.config.* ${ui}/tsconfig*.json)
+        ${ui}/tsconfig*.json ${ui}/*.ts ${ui}/*.mts ${ui}/*.cts ${ui}/*.js ${ui}/*.mjs
+        ${ui}/*.cjs)
+    list(FILTER page_configs EXCLUDE REGEX "/playwright\\.config\\.[^/]*$")
     add_custom_command(OUTPUT ${ci_stamp}
         COMMAND ${CMAKE_COMMAND} -DBRUMO_PAGE_STEP=ci -DUI_DIR=${ui} -DNPM=${BRUMO_NPM}
             -DSTAMP=${ci_stamp} -P ${BRUMO_PAGE_CMAKE}

@@ -1,31 +1,37 @@
 // Timing probes, injected after the stub host: when the scan's answer or a keystroke has
-// reached the screen. A frame callback after the rows are in the document runs once that
-// frame is painted.
+// reached the screen. A frame callback after the change is in the document runs once that
+// frame is painted. Each frame only makes a cheap test; the full check of the rows runs
+// after the time is taken, so the probe adds nothing to what it measures.
 (() => {
   const bench = window.__bench;
+  const shownRows = () => [...document.querySelectorAll("tbody tr[data-path]")].filter((r) => !r.hidden);
   const rowsMatch = (want) => {
-    const rows = document.querySelectorAll("tbody tr[data-path]:not([hidden])");
+    const rows = shownRows();
     if (rows.length !== want.count) return false;
     if (want.count === 0) return true;
     return rows[0].getAttribute("data-path") === want.first && rows[rows.length - 1].getAttribute("data-path") === want.last;
   };
-  const whenPainted = (want, since) =>
-    new Promise((resolve) => {
+  const whenPainted = (want, since, ready) =>
+    new Promise((resolve, reject) => {
+      let tries = 0;
       const check = () => {
-        if (rowsMatch(want)) requestAnimationFrame(() => resolve(performance.now() - since()));
-        else requestAnimationFrame(check);
+        if (!ready()) return requestAnimationFrame(check);
+        requestAnimationFrame(() => {
+          const elapsed = performance.now() - since();
+          if (rowsMatch(want)) resolve(elapsed);
+          else if (++tries > 600) reject(new Error(`rows never matched ${JSON.stringify(want)}`));
+          else requestAnimationFrame(check);
+        });
       };
       requestAnimationFrame(check);
     });
 
   bench.tablePainted = (want) =>
-    new Promise((resolve) => {
-      const wait = () => {
-        if (bench.scanAnsweredAt === null) return requestAnimationFrame(wait);
-        whenPainted(want, () => bench.scanAnsweredAt).then(resolve);
-      };
-      wait();
-    });
+    whenPainted(
+      want,
+      () => bench.scanAnsweredAt,
+      () => bench.scanAnsweredAt !== null && (document.querySelector("tbody")?.children.length ?? 0) >= want.count,
+    );
 
   bench.armKeystroke = (want) => {
     let pressedAt = null;
@@ -34,10 +40,11 @@
       window.removeEventListener("keydown", onKey, true);
     };
     window.addEventListener("keydown", onKey, true);
-    bench.keystroke = new Promise((resolve) => {
+    const input = document.getElementById("search-input");
+    bench.keystroke = new Promise((resolve, reject) => {
       const wait = () => {
         if (pressedAt === null) return requestAnimationFrame(wait);
-        whenPainted(want, () => pressedAt).then(resolve);
+        whenPainted(want, () => pressedAt, () => input.value === want.query).then(resolve, reject);
       };
       wait();
     });

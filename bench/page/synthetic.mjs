@@ -62,6 +62,7 @@ export function expectedRows(records, query) {
   const keyed = kept.map((f, i) => ({ f, i, k: f.filename.toLowerCase() }));
   keyed.sort((a, b) => (a.k < b.k ? -1 : a.k > b.k ? 1 : a.i - b.i));
   return {
+    query,
     count: keyed.length,
     first: keyed[0]?.f.path ?? null,
     last: keyed[keyed.length - 1]?.f.path ?? null,

@@ -29,17 +29,22 @@ interface FileTableProps {
 /**
  * Hides the rows whose records `files` does not hold, and marks the last shown row (it
  * draws no bottom border). Runs before the browser paints, so no hidden row is seen.
+ * The rows are `allFiles` in order, so the i-th row shows the i-th record.
  */
-function useSearchVisibility(body: RefObject<HTMLTableSectionElement | null>, files: Mp3Metadata[]) {
+function useSearchVisibility(
+  body: RefObject<HTMLTableSectionElement | null>,
+  files: Mp3Metadata[],
+  allFiles: Mp3Metadata[],
+) {
   const lastShown = useRef<HTMLElement | null>(null);
   useLayoutEffect(() => {
     const rows = body.current?.children;
-    if (!rows) return;
-    const shown = new Set(files.map((f) => f.path));
+    if (!rows || rows.length !== allFiles.length) return;
+    const shown = files.length === allFiles.length ? null : new Set(files);
     let last: HTMLElement | null = null;
     for (let i = 0; i < rows.length; i++) {
       const row = rows[i] as HTMLElement;
-      const hide = !shown.has(row.dataset.path ?? "");
+      const hide = shown !== null && !shown.has(allFiles[i]);
       if (row.hidden !== hide) row.hidden = hide;
       if (!hide) last = row;
     }
@@ -70,7 +75,7 @@ function FileTable({
   const [copiedName, setCopiedName] = useState<string | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<Mp3Metadata | null>(null);
   const body = useRef<HTMLTableSectionElement>(null);
-  useSearchVisibility(body, files);
+  useSearchVisibility(body, files, allFiles);
 
   const copyFilename = useCallback((name: string) => {
     navigator.clipboard.writeText(name).then(
@@ -101,6 +106,10 @@ function FileTable({
       )),
     [allFiles, selectedPath, copiedName, onSelect, onDoubleClick, onEdit, onOrganize, copyFilename],
   );
+
+  // The same element while the rows are the same: React then skips the whole body, and
+  // a keystroke that only hides rows costs nothing per row here.
+  const tableBody = useMemo(() => <tbody ref={body}>{rowElements}</tbody>, [rowElements]);
 
   const header = (label: ReactNode, field?: SortField, className?: string) => (
     <th
@@ -144,7 +153,7 @@ function FileTable({
               {header("アクション", undefined, "text-right")}
             </tr>
           </thead>
-          <tbody ref={body}>{rowElements}</tbody>
+          {tableBody}
         </table>
         {files.length === 0 ? (
           <div className="flex min-h-[300px] flex-col items-center justify-center gap-2 text-muted-foreground">

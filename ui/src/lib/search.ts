@@ -2,6 +2,19 @@ import type { Mp3Metadata, SortField, SortOrder } from "./types";
 
 const lower = (text: string | null | undefined) => (text ?? "").toLowerCase();
 
+// The four searched fields of a record, lower-cased once: a record never changes (a
+// rescan brings new ones), and every keystroke searches the whole library.
+const searchedFields = new WeakMap<Mp3Metadata, readonly string[]>();
+
+function fieldsOf(file: Mp3Metadata): readonly string[] {
+  let fields = searchedFields.get(file);
+  if (!fields) {
+    fields = [lower(file.filename), lower(file.title), lower(file.artist), lower(file.album)];
+    searchedFields.set(file, fields);
+  }
+  return fields;
+}
+
 /**
  * Records whose file name, title, artist or album contains the query, lower-cased.
  * A query that is blank after trimming keeps everything; otherwise the whole query,
@@ -10,13 +23,7 @@ const lower = (text: string | null | undefined) => (text ?? "").toLowerCase();
 export function filterFiles(files: readonly Mp3Metadata[], query: string): Mp3Metadata[] {
   if (query.trim() === "") return files.slice();
   const needle = query.toLowerCase();
-  return files.filter(
-    (f) =>
-      lower(f.filename).includes(needle) ||
-      lower(f.title).includes(needle) ||
-      lower(f.artist).includes(needle) ||
-      lower(f.album).includes(needle),
-  );
+  return files.filter((f) => fieldsOf(f).some((field) => field.includes(needle)));
 }
 
 interface Keyed {

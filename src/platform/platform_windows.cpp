@@ -246,7 +246,13 @@ std::expected<void, std::error_code> File::sync() const {
 // ---- ReplacementFile
 
 std::expected<ReplacementFile, std::error_code>
-ReplacementFile::create_beside(const std::filesystem::path& target) {
+ReplacementFile::create_beside(const std::filesystem::path& link_or_target) {
+    // A symbolic link is followed, as on Linux: the file it leads to is replaced.
+    auto resolved = canonical_path(link_or_target);
+    if (!resolved) {
+        return std::unexpected(resolved.error());
+    }
+    const std::filesystem::path& target = *resolved;
     DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return std::unexpected(last_error());

@@ -173,3 +173,26 @@ TEST_F(ReplacementFileTest, KeepsSpecialModeBitsWhenTheOwnerIsGivenBack) {
     EXPECT_EQ(st.st_gid, 1234u);
     EXPECT_EQ(st.st_mode & 07777, 06750u);
 }
+
+TEST_F(ReplacementFileTest, ACommitThatFailsLeavesNoStrayFile) {
+    // The target went away, or became a folder, while the new file was written.
+    for (bool as_folder : {false, true}) {
+        brumo::test::write_file(target_, "original contents");
+        {
+            auto replacement = ReplacementFile::create_beside(target_);
+            ASSERT_TRUE(replacement.has_value());
+            ASSERT_TRUE(replacement->write(bytes_of("new")).has_value());
+            fs::remove(target_);
+            if (as_folder) {
+                fs::create_directory(target_);
+                brumo::test::write_file(target_ / "inside", "x");
+            }
+            EXPECT_FALSE(replacement->commit().has_value()) << as_folder;
+        }
+        if (as_folder) {
+            EXPECT_EQ(read_whole_file(target_ / "inside").value(), "x");
+            fs::remove_all(target_);
+        }
+        EXPECT_TRUE(names_in(dir_.path()).empty()) << as_folder;
+    }
+}

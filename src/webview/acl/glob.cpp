@@ -161,7 +161,9 @@ bool match_path(std::string_view pattern, std::string_view text) {
     const auto& P = pat.parts;
     const auto& T = txt.parts;
     const std::size_t m = P.size(), n = T.size();
-    bool leading_globstar = m > 0 && P[0] == "**";
+    // A relative pattern opening with "**" matches from any root; a rooted one only rooted
+    // paths ("/**" must not admit "../etc/passwd").
+    bool leading_globstar = m > 0 && P[0] == "**" && !pat.absolute;
     if (!leading_globstar && pat.absolute != txt.absolute)
         return false;
 

@@ -13,6 +13,7 @@ enum class GlobMode {
     // (normalize_path). '*', '?' and '[...]' stay within one component; a whole component
     // "**" matches any number of components, so "**" alone matches every path at every depth
     // and on every drive, while "/music/**" matches what lies below /music, not /music itself.
+    // A pattern that begins with a separator matches only paths that do ("/**" too).
     Path,
 };
 

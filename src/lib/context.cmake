@@ -5,9 +5,13 @@ find_program(BRUMO_RSVG_CONVERT rsvg-convert REQUIRED)
 
 set(BRUMO_ICON_DIR ${CMAKE_BINARY_DIR}/icons CACHE INTERNAL "Icons derived from icons/flame.svg")
 set(_window_icon ${CMAKE_CURRENT_BINARY_DIR}/window_icon.cpp)
-add_custom_command(OUTPUT ${_window_icon}
-        ${BRUMO_ICON_DIR}/32x32.png ${BRUMO_ICON_DIR}/128x128.png ${BRUMO_ICON_DIR}/128x128@2x.png
-        ${BRUMO_ICON_DIR}/icon.icns ${BRUMO_ICON_DIR}/icon.ico
+# Every file the script writes, so that a missing one is made again.
+set(_icon_files ${BRUMO_ICON_DIR}/128x128@2x.png ${BRUMO_ICON_DIR}/icon.icns
+    ${BRUMO_ICON_DIR}/icon.ico)
+foreach(_size 16 24 32 48 64 128 256 512 1024)
+    list(APPEND _icon_files ${BRUMO_ICON_DIR}/${_size}x${_size}.png)
+endforeach()
+add_custom_command(OUTPUT ${_window_icon} ${_icon_files}
     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/icons/make_icons.py
         --svg ${PROJECT_SOURCE_DIR}/icons/flame.svg --out-dir ${BRUMO_ICON_DIR}
         --cpp ${_window_icon} --rsvg ${BRUMO_RSVG_CONVERT}

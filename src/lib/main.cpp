@@ -1,8 +1,11 @@
 #include "lib/run.hpp"
 
+#include <csignal>
 #include <unistd.h>
 
 int main() {
+    // A standard output whose reader went away must cost a line, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
     // One write of the whole line; without a standard output it is lost, as intended.
     static constexpr char line[] = "BRUMO: STARTING MAIN\n";
     (void)!::write(STDOUT_FILENO, line, sizeof line - 1);

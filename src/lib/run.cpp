@@ -87,6 +87,19 @@ void panic_hook(const PanicInfo& info) {
 
 Context create_context_closure() {
 #ifdef BRUMO_TEST_HOOKS
+    if (std::getenv("BRUMO_TEST_THREAD_INFO") != nullptr) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        pthread_attr_t attributes;
+        std::size_t stack = 0;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            pthread_attr_getstacksize(&attributes, &stack);
+            pthread_attr_destroy(&attributes);
+        }
+        std::string line =
+            "CONTEXT-THREAD name=" + std::string(name) + " stack=" + std::to_string(stack) + "\n";
+        write_line(STDOUT_FILENO, line);
+    }
     if (test_failure("context")) {
         panic("forced panic while generating the application context (test build)");
     }

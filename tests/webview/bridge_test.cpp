@@ -19,6 +19,8 @@ struct RefusedCase {
     std::string key;
     bool local_page;
     std::string window;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RefusedBeforeRouting : public ::testing::TestWithParam<RefusedCase> {};

@@ -48,6 +48,10 @@ ChildProcess::ChildProcess(const Options& options) {
     stdin_ = in[1];
     stdout_ = out[0];
     stderr_fd_ = err[0];
+    if (options.close_stdout) {
+        ::close(stdout_);
+        stdout_ = -1;
+    }
 }
 
 ChildProcess::~ChildProcess() {

@@ -18,6 +18,8 @@ class ChildProcess {
         std::vector<std::string> argv;
         std::map<std::string, std::string> set_env;
         std::vector<std::string> unset_env;
+        // Close our end of its standard output at once, as a reader that went away does.
+        bool close_stdout = false;
     };
 
     explicit ChildProcess(const Options& options);

@@ -6,6 +6,7 @@
 #include "support/temp_dir.hpp"
 #include "x_server.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ void make_library(const fs::path& music, const fs::path& scratch) {
 class Brumo {
   public:
     Brumo(const XServer& x, const fs::path& home, const fs::path& tmp, const std::string& program,
-          std::map<std::string, std::string> env = {}) {
+          std::map<std::string, std::string> env = {}, bool close_stdout = false) {
         env["DISPLAY"] = x.display();
         env["HOME"] = home.string();
         env["TMPDIR"] = tmp.string();
@@ -117,7 +118,8 @@ class Brumo {
             {"dbus-run-session", "--", program},
             env,
             {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-             "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}});
+             "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"},
+            close_stdout});
     }
 
     ChildProcess& process() { return *process_; }
@@ -228,6 +230,62 @@ TEST_F(WindowTest, StartsLogsFourEntriesAndEndsWithZeroWhenTheWindowIsClosed) {
     EXPECT_EQ(brumo.process().stdout_lines(),
               (std::vector<std::string>{"BRUMO: STARTING MAIN", "BRUMO: SETUP COMPLETE"}));
     EXPECT_EQ(log(), startup_entries) << "nothing is logged at the end";
+}
+
+TEST_F(WindowTest, AClosedStandardOutputCostsTheLinesNotTheProgram) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_PROGRAM, {}, /*close_stdout=*/true);
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (log() != startup_entries && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(log(), startup_entries);
+    EXPECT_FALSE(brumo.process().wait(1s).has_value()) << "the program ended";
+    bool closed = false;
+    for (int i = 0; i < 50 && !closed; ++i) {
+        closed = close_window_by_title(x_->display(), "Brumo");
+        if (!closed) {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(brumo.process().wait(30s), std::optional<int>(0));
+}
+
+TEST_F(WindowTest, TheContextThreadIsNamedAndHasAnEightMiBStack) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{"BRUMO_TEST_THREAD_INFO", "1"}});
+    auto line = brumo.process().wait_for_line(
+        [](const std::string& l) { return l.starts_with("CONTEXT-THREAD "); }, 60s);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, "CONTEXT-THREAD name=gen-app-context stack=8388608");
+}
+
+TEST_F(WindowTest, AlertShowsABoxThatDoesNotBlockThePage) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    ASSERT_EQ(count_windows_by_title(x_->display(), "Brumo"), 1);
+    EXPECT_EQ(brumo.value("const r = window.alert('こんにちは'); return r === undefined;"), true);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (count_windows_by_title(x_->display(), "Brumo") < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(count_windows_by_title(x_->display(), "Brumo"), 2) << "no message box";
+    // The box is open and the page goes on.
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|is_visible', "
+                          "{label: 'main'});"),
+              true);
+    EXPECT_EQ(brumo.value("window.alert('again'); return 1 + 1;"), 2);
+}
+
+TEST(ProductBuild, CarriesNoTestSwitch) {
+    auto contains = [](const char* program, std::string_view text) {
+        std::vector<std::uint8_t> bytes = read_file(program);
+        return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    };
+    EXPECT_TRUE(contains(BRUMO_TEST_PROGRAM, "BRUMO_TEST_PANIC"));
+    EXPECT_FALSE(contains(BRUMO_PROGRAM, "BRUMO_TEST_PANIC"));
+    EXPECT_FALSE(contains(BRUMO_PROGRAM, "TEST-CONTROL"));
 }
 
 TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
@@ -398,6 +456,8 @@ struct FailedStart {
     const char* step;
     // The log as it must read, as a pattern (one PANIC entry after the start-up entries).
     const char* log_pattern;
+
+    friend void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.step; }
 };
 
 class FailedStartTest : public WindowTest, public ::testing::WithParamInterface<FailedStart> {};

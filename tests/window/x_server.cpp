@@ -67,6 +67,45 @@ bool find_window(Display* display, Window at, const std::string& title, Window& 
 
 } // namespace
 
+namespace {
+
+void count_shown(Display* display, Window at, const std::string& title, int& count) {
+    char* name = nullptr;
+    if (XFetchName(display, at, &name) != 0 && name != nullptr) {
+        XWindowAttributes attributes;
+        if (title == name && XGetWindowAttributes(display, at, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            ++count;
+        }
+        XFree(name);
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(display, at, &root, &parent, &children, &n) == 0) {
+        return;
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        count_shown(display, children[i], title, count);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+} // namespace
+
+int count_windows_by_title(const std::string& name, const std::string& title) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    count_shown(display, DefaultRootWindow(display), title, count);
+    XCloseDisplay(display);
+    return count;
+}
+
 bool close_window_by_title(const std::string& name, const std::string& title) {
     Display* display = XOpenDisplay(name.c_str());
     if (display == nullptr) {

@@ -205,3 +205,38 @@ TEST(FirstFrame, ReadsNoFurtherThanTheFirstFrame) {
     EXPECT_EQ(got->offset, 1'500'010u);
     EXPECT_LE(source.bytes_read(), 3 * brumo::mp3::FileSource::block_size);
 }
+
+TEST(FirstFrame, FindsFramesPastFourGibibytes) {
+    // A sparse file: an APE tag whose size field reaches past 4 GiB, then frames. Both readers
+    // jump over the tag, so the hole is never read.
+    brumo::test::TempDir dir;
+    const std::uint32_t tag_size = 0xFFFFFFF0u;
+    std::vector<std::uint8_t> header = build::ape_tag(0);
+    header.resize(32); // the header only; its size field is set below
+    for (int i = 0; i < 4; ++i) {
+        header[12 + i] = static_cast<std::uint8_t>(tag_size >> (8 * i));
+    }
+    const std::uint64_t audio_at = 32 + std::uint64_t{tag_size};
+    ASSERT_GT(audio_at, std::uint64_t{1} << 32);
+    Mp3Builder audio;
+    audio.frames(cbr128, 3);
+    brumo::test::write_file(dir / "big.mp3", header);
+    {
+        auto file = brumo::platform::File::open_read_write(dir / "big.mp3").value();
+        if (!file.write_at(audio_at, audio.data())) {
+            GTEST_SKIP() << "no sparse file of 4 GiB here";
+        }
+    }
+    auto source = brumo::mp3::FileSource::open(dir / "big.mp3").value();
+    auto got = read_first_frame(source);
+    ASSERT_TRUE(got.has_value()) << got.error();
+    EXPECT_EQ(got->offset, audio_at);
+    EXPECT_TRUE(got->confirmed);
+    auto again = brumo::mp3::FileSource::open(dir / "big.mp3").value();
+    auto info = read_audio_info(again);
+    ASSERT_TRUE(info.duration.has_value()) << info.duration.error();
+    EXPECT_EQ(info.duration->frames, 3u);
+    ASSERT_TRUE(info.first_frame.has_value());
+    EXPECT_EQ(info.first_frame->offset, audio_at);
+    EXPECT_LE(again.bytes_read(), 4 * brumo::mp3::FileSource::block_size);
+}

@@ -160,5 +160,21 @@ TEST(Scope, BaseDirectoryVariables) {
     EXPECT_EQ(check_fs_path(scope, "/x", dirs).error(), "forbidden path: /x");
 }
 
+// A folder is a literal prefix: wildcard characters in its name match only themselves.
+TEST(Scope, BaseDirectoryNamesAreNotPatterns) {
+    BaseDirectoryResolver dirs = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "HOME")
+            return "/home/a[1]?*";
+        return std::nullopt;
+    };
+    CallScope scope{Scope{{path("$HOME/**")}, {}}, Scope{}};
+    EXPECT_TRUE(path_allowed(scope, "/home/a[1]?*/x.mp3", dirs));
+    EXPECT_FALSE(path_allowed(scope, "/home/a1xy/x.mp3", dirs));
+    EXPECT_FALSE(path_allowed(scope, "/home/a1?*/x.mp3", dirs));
+    CallScope denied{Scope{{path("**")}, {path("$HOME/**")}}, Scope{}};
+    EXPECT_FALSE(path_allowed(denied, "/home/a[1]?*/x.mp3", dirs));
+    EXPECT_TRUE(path_allowed(denied, "/home/a1xy/x.mp3", dirs));
+}
+
 } // namespace
 } // namespace brumo::acl

@@ -33,7 +33,19 @@ bool expand_base_directory(std::string& pattern, const BaseDirectoryResolver& ba
     std::optional<std::string> folder = base_dirs(std::string_view(pattern).substr(1, end - 1));
     if (!folder || folder->empty())
         return false;
-    pattern = *folder + pattern.substr(end);
+    // The folder is literal text: each wildcard character in its name goes into a class of its
+    // own ("[*]"), so "/home/a[1]" matches itself and not "/home/a1".
+    std::string literal;
+    for (char c : *folder) {
+        if (c == '*' || c == '?' || c == '[') {
+            literal += '[';
+            literal += c;
+            literal += ']';
+        } else {
+            literal += c;
+        }
+    }
+    pattern = literal + pattern.substr(end);
     return true;
 }
 

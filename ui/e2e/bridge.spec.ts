@@ -34,6 +34,8 @@ interface Mp3Record {
   artist: string | null;
   year: number | null;
   bitrate: number | null;
+  is_locked: boolean;
+  duration: number | null;
 }
 
 test("the page loads from the asset table with the bridge in place", async ({ page, host }) => {
@@ -230,7 +232,9 @@ test("links that ask for a new window go to the opener, other schemes stay", asy
     .poll(async () =>
       (await host.calls())
         .filter((c) => c.key === "plugin:opener|open_url")
-        .map((c) => (c.args as { url: string }).url),
+        .map((c) => (c.args as { url: string }).url)
+        // Each click is its own request; over HTTP they may land in any order.
+        .sort(),
     )
     .toEqual([
       "https://example.com/blank",
@@ -269,4 +273,20 @@ test("the bridge wants the token and the page's own origin", async ({ page, host
   });
   expect(await foreign.json()).toEqual({ ok: false, value: "Command get_mp3_metadata not allowed by ACL" });
   expect(host.crashLog()).not.toContain("FRONTEND: x");
+});
+
+test.describe("as an unprivileged user", () => {
+  test.use({ unprivileged: true });
+
+  test("a file without read permission is listed as locked and its audio is refused", async ({ page, host }) => {
+    fs.chmodSync(host.file("untagged.mp3"), 0o000);
+    const scan = await call(page, "get_mp3_metadata", { dirPath: host.musicDir });
+    const locked = (scan.value as Mp3Record[]).find((r) => r.filename === "untagged.mp3");
+    expect(locked).toMatchObject({ is_locked: true, title: null, duration: null, bitrate: null });
+    expect(await call(page, "read_audio_file", { path: locked!.path })).toEqual({
+      ok: false,
+      value: "ファイル読み込み失敗: Permission denied (os error 13)",
+    });
+    expect(host.crashLog()).toContain("DEBUG: Command read_audio_file called for: ");
+  });
 });

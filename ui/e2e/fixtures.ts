@@ -172,8 +172,8 @@ interface Started {
   output: string[];
 }
 
-function startHost(program: string, pickerFolder: string, tmpDir: string): Promise<Started> {
-  const child = spawn(program, ["--picker-folder", pickerFolder], {
+function startHost(command: string[], pickerFolder: string, tmpDir: string): Promise<Started> {
+  const child = spawn(command[0], [...command.slice(1), "--picker-folder", pickerFolder], {
     env: { ...process.env, TMPDIR: tmpDir },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -211,12 +211,34 @@ async function stopHost(started: Started): Promise<void> {
   });
 }
 
-type Fixtures = { library: Mp3Spec[]; host: TestHost };
+type Fixtures = {
+  library: Mp3Spec[];
+  /**
+   * Run the host as the user "nobody" when the tests run as root, so that permission bits
+   * stop it as they stop a user (a file without read permission is then really locked).
+   * The test folder is handed to "nobody".
+   */
+  unprivileged: boolean;
+  host: TestHost;
+};
+
+function nobody(): { uid: number; gid: number } {
+  const id = (flag: string) => Number(execFileSync("id", [flag, "nobody"], { encoding: "utf8" }).trim());
+  return { uid: id("-u"), gid: id("-g") };
+}
+
+function chownTree(target: string, owner: { uid: number; gid: number }): void {
+  fs.chownSync(target, owner.uid, owner.gid);
+  if (fs.statSync(target).isDirectory()) {
+    for (const entry of fs.readdirSync(target)) chownTree(path.join(target, entry), owner);
+  }
+}
 
 export const test = base.extend<Fixtures>({
   library: [defaultLibrary, { option: true }],
+  unprivileged: [false, { option: true }],
 
-  host: async ({ library }, use) => {
+  host: async ({ library, unprivileged }, use) => {
     const program = process.env.BRUMO_TEST_HOST;
     if (!program) throw new Error("BRUMO_TEST_HOST must name the brumo-test-host program");
     requireTool("lame");
@@ -229,7 +251,14 @@ export const test = base.extend<Fixtures>({
     fs.mkdirSync(tmpDir);
     for (const spec of library) writeMp3(musicDir, spec);
 
-    const started = await startHost(program, musicDir, tmpDir);
+    const owner = unprivileged && process.getuid?.() === 0 ? nobody() : null;
+    const command = [program];
+    if (owner) {
+      requireTool("setpriv");
+      chownTree(root, owner);
+      command.unshift("setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups");
+    }
+    const started = await startHost(command, musicDir, tmpDir);
     const headers = { "X-Brumo-Token": started.token, "Content-Type": "application/json" };
     const testApi = (p: string) => new URL(`/__brumo_test__/${p}`, started.url).toString();
     const getJson = async <T>(p: string): Promise<T> => {
@@ -244,7 +273,11 @@ export const test = base.extend<Fixtures>({
       musicDir,
       tmpDir,
       file: (name) => path.join(musicDir, ...name.split("/")),
-      makeMp3: (spec) => writeMp3(musicDir, spec),
+      makeMp3: (spec) => {
+        const made = writeMp3(musicDir, spec);
+        if (owner) chownTree(musicDir, owner);
+        return made;
+      },
       messages: () => getJson<HostMessage[]>("messages"),
       calls: () => getJson<HostCall[]>("calls"),
       setPickerFolder: async (folder) => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type SyntheticEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type SyntheticEvent } from "react";
 import AlbumArtGrid from "./components/AlbumArtGrid";
 import AppHeader from "./components/AppHeader";
 import DetailsPanel from "./components/DetailsPanel";
@@ -19,6 +19,7 @@ import {
   showMessage,
   updateMp3Metadata,
 } from "./lib/bridge";
+import { applyFilterCutoffs, audioContextConstructor, buildAudioGraph } from "./lib/audioGraph";
 import { cssUrl } from "./lib/cssUrl";
 import { errorText } from "./lib/errorText";
 import { libraryStats as computeLibraryStats } from "./lib/libraryStats";
@@ -58,11 +59,15 @@ export default function App() {
   const [lpfCutoff, setLpfCutoff] = useState(20000);
   const [hpfCutoff, setHpfCutoff] = useState(20);
   const [filterActive, setFilterActive] = useState(false);
+  const [audioGraphReady, setAudioGraphReady] = useState(false);
 
   const audioRef = useRef<HTMLAudioElement | null>(null);
   const playPromiseRef = useRef<Promise<void> | null>(null);
   const audioContextRef = useRef<AudioContext | null>(null);
   const analyserRef = useRef<AnalyserNode | null>(null);
+  const sourceNodeRef = useRef<MediaElementAudioSourceNode | null>(null);
+  const lowpassRef = useRef<BiquadFilterNode | null>(null);
+  const highpassRef = useRef<BiquadFilterNode | null>(null);
 
   // Sorting is stable and the filter keeps order, so filtering the sorted list gives the
   // same list as sorting the filtered one; the table also needs the sorted whole.
@@ -283,10 +288,32 @@ export default function App() {
 
   // ---- effects, in this order -------------------------------------------------------
 
-  // The audio graph and its filter cut-offs come with the filter panel.
-
-  // applyThemeAttributes
+  // buildAudioGraph: once, when the audio element exists.
   useEffect(() => {
+    const audio = audioRef.current;
+    const Context = audioContextConstructor();
+    if (!audio || audioContextRef.current || !Context) return;
+    const graph = buildAudioGraph(audio, Context);
+    audioContextRef.current = graph.context;
+    analyserRef.current = graph.analyser;
+    lowpassRef.current = graph.lowpass;
+    highpassRef.current = graph.highpass;
+    sourceNodeRef.current = graph.source;
+    setAudioGraphReady(true);
+  }, []);
+
+  // applyFilterCutoffs
+  useEffect(() => {
+    const context = audioContextRef.current;
+    const lowpass = lowpassRef.current;
+    const highpass = highpassRef.current;
+    if (!context || !lowpass || !highpass || !audioGraphReady) return;
+    applyFilterCutoffs({ context, lowpass, highpass }, filterActive, lpfCutoff, hpfCutoff);
+  }, [lpfCutoff, hpfCutoff, filterActive, audioGraphReady]);
+
+  // applyThemeAttributes: before the children's effects, so the canvases read the new
+  // theme colour in the same commit.
+  useLayoutEffect(() => {
     document.body.setAttribute("data-theme", String(settings.theme));
     document.body.setAttribute("data-bg-mode", String(settings.bgMode));
   }, [settings.theme, settings.bgMode]);

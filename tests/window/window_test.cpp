@@ -278,6 +278,30 @@ TEST_F(WindowTest, AlertShowsABoxThatDoesNotBlockThePage) {
     EXPECT_EQ(brumo.value("window.alert('again'); return 1 + 1;"), 2);
 }
 
+TEST_F(WindowTest, TheFolderPickerIsAGtkChooser) {
+    make_music();
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    auto pick = [&](const std::vector<std::string>& keys) {
+        brumo.value("window.__picked = 'pending'; window.__BRUMO__.invoke('plugin:dialog|open', "
+                    "{options: {directory: true, multiple: false, defaultPath: " +
+                    js(music_.string()) +
+                    "}}).then((p) => { window.__picked = p; }, (e) => { window.__picked = 'error: "
+                    "' + e; }); return true;");
+        bool pressed = false;
+        for (int i = 0; i < 50 && !pressed; ++i) {
+            std::this_thread::sleep_for(200ms);
+            pressed = press_keys_in_window(x_->display(), "Select Folder", keys);
+        }
+        EXPECT_TRUE(pressed) << "no folder chooser";
+        EXPECT_TRUE(brumo.eventually("window.__picked !== 'pending'", 10s));
+        return brumo.value("return window.__picked;");
+    };
+    EXPECT_EQ(pick({"Return"}), music_.string());
+    EXPECT_EQ(pick({"Escape"}), nullptr);
+}
+
 TEST(ProductBuild, CarriesNoTestSwitch) {
     auto contains = [](const char* program, std::string_view text) {
         std::vector<std::uint8_t> bytes = read_file(program);

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace brumo::test {
@@ -128,6 +129,56 @@ bool close_window_by_title(const std::string& name, const std::string& title) {
     }
     XCloseDisplay(display);
     return found;
+}
+
+bool press_keys_in_window(const std::string& name, const std::string& title,
+                          const std::vector<std::string>& keys) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    int count = 0;
+    Window window = 0;
+    std::function<void(Window)> find = [&](Window at) {
+        char* text = nullptr;
+        if (XFetchName(display, at, &text) != 0 && text != nullptr) {
+            XWindowAttributes attributes;
+            if (title == text && XGetWindowAttributes(display, at, &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                window = at;
+                ++count;
+            }
+            XFree(text);
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, at, &root, &parent, &children, &n) != 0) {
+            for (unsigned int i = 0; i < n; ++i) {
+                find(children[i]);
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+        }
+    };
+    find(DefaultRootWindow(display));
+    if (count == 0) {
+        XCloseDisplay(display);
+        return false;
+    }
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const std::string& key : keys) {
+        KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    XCloseDisplay(display);
+    return true;
 }
 
 bool press_with_control(const std::string& name, const std::vector<std::string>& keys, int x,

@@ -28,6 +28,11 @@ bool close_window_by_title(const std::string& display, const std::string& title)
 // How many shown windows carry this title.
 int count_windows_by_title(const std::string& display, const std::string& title);
 
+// Gives the shown window with this title the keyboard focus and presses the keys (keysym
+// names) one after the other. False when no such window is shown.
+bool press_keys_in_window(const std::string& display, const std::string& title,
+                          const std::vector<std::string>& keys);
+
 // Presses Ctrl with each key in turn (X keysym names: "equal", "minus", "KP_Add", ...), then
 // turns the wheel up with Ctrl held, at a point inside the window, through the XTEST extension.
 bool press_with_control(const std::string& display, const std::vector<std::string>& keys, int x,

@@ -56,6 +56,8 @@ GtkWidget* new_chooser(GtkWindow* parent, const std::optional<std::string>& titl
                                     GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    // Enter takes what is selected (for a folder chooser: the folder shown).
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     return dialog;
 }
 

@@ -88,3 +88,47 @@ test("selecting a file shows its details and its cover as a quoted glow", async 
   await row(page, "untagged.mp3").click();
   await expect(glow).toHaveCount(0);
 });
+
+test.describe("editing", () => {
+  test("saving renames the file on disk and writes the tags the user typed", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    await expect(dialog.getByLabel("ファイル名")).toBeFocused();
+    await page.keyboard.type("Renamed.mp3");
+    await dialog.getByLabel("タイトル").fill("新しい題");
+    await dialog.getByLabel("アーティスト").fill("Someone");
+    await dialog.getByLabel("リリース年").fill("2001");
+    await dialog.getByRole("button", { name: "保存する" }).click();
+
+    await expect(dialog).toBeHidden();
+    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+    expect(fs.existsSync(host.file("untagged.mp3"))).toBe(false);
+    expect(fs.existsSync(host.file("Renamed.mp3"))).toBe(true);
+    const cells = row(page, "Renamed.mp3").locator("td");
+    await expect(cells.nth(1)).toHaveText("新しい題");
+    await expect(cells.nth(2)).toHaveText("Someone");
+  });
+
+  test("cancelling keeps the file as it was", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    const before = fs.readFileSync(host.file("untagged.mp3"));
+    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    await dialog.getByLabel("タイトル").fill("never saved");
+    await page.keyboard.press("Escape");
+    await expect(dialog).toBeHidden();
+    expect(fs.readFileSync(host.file("untagged.mp3")).equals(before)).toBe(true);
+  });
+});
+
+test("the album-art grid shows a tile per file, with its cover, and selects from it", async ({ page, host }) => {
+  await chooseFolder(page, host, host.musicDir, 3);
+  await page.getByTitle("アルバムアート表示").click();
+  const grid = page.getByTestId("album-art-grid");
+  await expect(grid.locator("[data-path]")).toHaveCount(3);
+  await expect(grid.getByAltText("First Song")).toHaveAttribute("src", /^data:image\/png;base64,/);
+  await grid.getByText("untagged.mp3").click();
+  await expect(page.getByTestId("player-title")).toHaveText("untagged.mp3");
+  await expect(grid.locator("[data-selected]")).toHaveCount(1);
+});

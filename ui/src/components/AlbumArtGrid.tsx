@@ -1,3 +1,5 @@
+import { Search } from "lucide-react";
+import AlbumArtTile from "@/components/AlbumArtTile";
 import type { Mp3Metadata } from "@/lib/types";
 
 interface AlbumArtGridProps {
@@ -7,11 +9,30 @@ interface AlbumArtGridProps {
   onDoubleClick: (file: Mp3Metadata) => void;
 }
 
-/** The cover grid; its tiles come with the grid work. */
-export default function AlbumArtGrid({ files }: AlbumArtGridProps) {
+export default function AlbumArtGrid({ files, selectedPath, onSelect, onDoubleClick }: AlbumArtGridProps) {
   return (
-    <div className="h-full overflow-y-auto p-2 pb-10 text-xs text-muted-foreground" data-testid="album-art-grid">
-      {files.length} 件
+    <div
+      data-testid="album-art-grid"
+      className="grid h-full content-start overflow-y-auto gap-6 p-2 pb-10 grid-cols-2 md:grid-cols-3 lg:grid-cols-4 xl:grid-cols-5 2xl:grid-cols-6"
+    >
+      {files.map((file) => (
+        <AlbumArtTile
+          key={file.path}
+          file={file}
+          isSelected={file.path === selectedPath}
+          onSelect={onSelect}
+          onDoubleClick={onDoubleClick}
+        />
+      ))}
+      {files.length === 0 ? (
+        <div className="col-span-full h-[400px] flex flex-col items-center justify-center gap-2 text-muted-foreground">
+          <div className="rounded-full bg-muted/30 p-4">
+            <Search className="h-8 w-8 opacity-20" />
+          </div>
+          <p className="text-xs font-medium">該当するファイルが見つかりません</p>
+          <p className="text-[10px] opacity-60">検索ワードを変えるか、表示条件を確認してください。</p>
+        </div>
+      ) : null}
     </div>
   );
 }

@@ -1,23 +1,131 @@
+import { Check, ClipboardPaste, Copy } from "lucide-react";
+import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Input } from "@/components/ui/input";
+import { Label } from "@/components/ui/label";
 import type { Mp3Metadata } from "@/lib/types";
 
 interface MetadataEditorDialogProps {
+  /** the edited record itself: every edit replaces it through onChange */
   file: Mp3Metadata;
   onSave: (file: Mp3Metadata) => void;
   onCancel: () => void;
   onChange: (file: Mp3Metadata) => void;
 }
 
-/** The tag editor; its fields come with the editor work. */
-export default function MetadataEditorDialog({ file, onSave, onCancel }: MetadataEditorDialogProps) {
+type CopyField = "artist" | "album";
+
+/**
+ * The year as the number field gives it: empty (also for text that is no number yet)
+ * is null; otherwise the decimal integer at its start, null when there is none.
+ */
+export function parseYear(value: string): number | null {
+  if (value === "") return null;
+  const year = parseInt(value, 10);
+  return Number.isNaN(year) ? null : year;
+}
+
+const row = "grid grid-cols-4 items-center gap-4";
+const label = "text-right whitespace-nowrap";
+
+export default function MetadataEditorDialog({ file, onSave, onCancel, onChange }: MetadataEditorDialogProps) {
+  const [copiedField, setCopiedField] = useState<CopyField | null>(null);
+
+  const set = <K extends keyof Mp3Metadata>(key: K, value: Mp3Metadata[K]) => onChange({ ...file, [key]: value });
+
+  const copyField = (text: string, field: CopyField) => {
+    navigator.clipboard.writeText(text).then(
+      () => {
+        setCopiedField(field);
+        setTimeout(() => setCopiedField(null), 2000);
+      },
+      (error) => console.error("Failed to copy!", error),
+    );
+  };
+
+  const pasteField = (field: CopyField) => {
+    const shown = file;
+    navigator.clipboard.readText().then(
+      (text) => onChange({ ...shown, [field]: text }),
+      (error) => console.error("Failed to paste!", error),
+    );
+  };
+
+  const copyPaste = (field: CopyField) => (
+    <>
+      <Button variant="outline" size="icon" className="shrink-0" title="コピー" onClick={() => copyField(file[field] ?? "", field)}>
+        {copiedField === field ? <Check className="h-4 w-4 text-green-500" /> : <Copy className="h-4 w-4" />}
+      </Button>
+      <Button variant="outline" size="icon" className="shrink-0" title="ペースト" onClick={() => pasteField(field)}>
+        <ClipboardPaste className="h-4 w-4" />
+      </Button>
+    </>
+  );
+
   return (
     <Dialog open onOpenChange={(open) => !open && onCancel()}>
       <DialogContent className="sm:max-w-[425px]" aria-describedby={undefined}>
         <DialogHeader>
           <DialogTitle>メタデータの編集</DialogTitle>
         </DialogHeader>
-        <p className="text-xs text-muted-foreground break-all">{file.filename}</p>
+        <div className="grid gap-4 py-4">
+          <div className={row}>
+            <Label htmlFor="filename" className={`${label} font-bold`}>
+              ファイル名
+            </Label>
+            <div className="col-span-3 flex flex-col gap-1">
+              <Input
+                id="filename"
+                className="text-xs border-primary/20"
+                value={file.filename}
+                onChange={(e) => set("filename", e.target.value)}
+              />
+              <span className="text-[9px] text-muted-foreground">※物理的なファイル名が変更されます</span>
+            </div>
+          </div>
+          <div className={row}>
+            <Label htmlFor="title" className={label}>
+              タイトル
+            </Label>
+            <Input
+              id="title"
+              className="col-span-3 text-xs"
+              value={file.title ?? ""}
+              onChange={(e) => set("title", e.target.value)}
+            />
+          </div>
+          <div className={row}>
+            <Label htmlFor="artist" className={label}>
+              アーティスト
+            </Label>
+            <div className="col-span-3 flex gap-2">
+              <Input id="artist" className="text-xs" value={file.artist ?? ""} onChange={(e) => set("artist", e.target.value)} />
+              {copyPaste("artist")}
+            </div>
+          </div>
+          <div className={row}>
+            <Label htmlFor="album" className={label}>
+              アルバム
+            </Label>
+            <div className="col-span-3 flex gap-2">
+              <Input id="album" className="text-xs" value={file.album ?? ""} onChange={(e) => set("album", e.target.value)} />
+              {copyPaste("album")}
+            </div>
+          </div>
+          <div className={row}>
+            <Label htmlFor="year" className={label}>
+              リリース年
+            </Label>
+            <Input
+              id="year"
+              type="number"
+              className="col-span-3 text-xs"
+              value={file.year ? String(file.year) : ""}
+              onChange={(e) => set("year", parseYear(e.target.value))}
+            />
+          </div>
+        </div>
         <DialogFooter className="gap-2 sm:gap-0">
           <Button variant="outline" onClick={onCancel}>
             キャンセル

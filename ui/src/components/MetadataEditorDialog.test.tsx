@@ -1,0 +1,91 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { record } from "@/lib/testRecords";
+import type { Mp3Metadata } from "@/lib/types";
+import MetadataEditorDialog, { parseYear } from "./MetadataEditorDialog";
+
+describe("parseYear", () => {
+  it.each([
+    ["", null],
+    ["2020", 2020],
+    ["2020.7", 2020],
+    ["-44", -44],
+    ["0", 0],
+    ["1e3", 1],
+    [".5", null],
+  ])("%s gives %s", (text, year) => {
+    expect(parseYear(text)).toBe(year);
+  });
+});
+
+/** The dialog as App holds it: the edited record is the caller's state. */
+function Harness({ initial, onSave, onCancel }: { initial: Mp3Metadata; onSave: (f: Mp3Metadata) => void; onCancel: () => void }) {
+  const [file, setFile] = useState(initial);
+  return <MetadataEditorDialog file={file} onChange={setFile} onSave={onSave} onCancel={onCancel} />;
+}
+
+describe("MetadataEditorDialog", () => {
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  const open = (fields: Partial<Mp3Metadata> = {}) => {
+    const onSave = vi.fn();
+    const onCancel = vi.fn();
+    const initial = record({ filename: "a.mp3", title: "T", artist: "Art", year: 1999, bitrate: 320, ...fields });
+    render(<Harness initial={initial} onSave={onSave} onCancel={onCancel} />);
+    return { onSave, onCancel, initial };
+  };
+
+  it("saves the whole record: edits as typed, an emptied field as empty text, untouched ones as scanned", () => {
+    const { onSave, initial } = open();
+    fireEvent.change(screen.getByLabelText("タイトル"), { target: { value: "" } });
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "b" } });
+    fireEvent.change(screen.getByLabelText("リリース年"), { target: { value: "2020.7" } });
+    fireEvent.click(screen.getByText("保存する"));
+    expect(onSave).toHaveBeenCalledWith({ ...initial, title: "", filename: "b", year: 2020 });
+    expect(onSave.mock.calls[0][0].album).toBeNull();
+    expect((screen.getByLabelText("リリース年") as HTMLInputElement).value).toBe("2020");
+  });
+
+  it("shows a year of 0 as an empty field while the record holds 0", () => {
+    const { onSave } = open();
+    fireEvent.change(screen.getByLabelText("リリース年"), { target: { value: "0" } });
+    expect((screen.getByLabelText("リリース年") as HTMLInputElement).value).toBe("");
+    fireEvent.click(screen.getByText("保存する"));
+    expect(onSave.mock.calls[0][0].year).toBe(0);
+  });
+
+  it.each([
+    ["キャンセル", (_: HTMLElement) => fireEvent.click(screen.getByText("キャンセル"))],
+    ["Escape", (dialog: HTMLElement) => fireEvent.keyDown(dialog, { key: "Escape" })],
+    ["the close button", (_: HTMLElement) => fireEvent.click(screen.getByText("Close"))],
+  ])("%s cancels", (_name, dismiss) => {
+    const { onCancel, onSave } = open();
+    dismiss(screen.getByRole("dialog"));
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it("copies the unsaved artist and marks only its button for 2 seconds; pastes the clipboard whole", async () => {
+    vi.useFakeTimers();
+    const writeText = vi.fn(() => Promise.resolve());
+    const readText = vi.fn(() => Promise.resolve(" Pasted\nAlbum "));
+    Object.assign(navigator, { clipboard: { writeText, readText } });
+    const { onSave } = open();
+    fireEvent.change(screen.getByLabelText("アーティスト"), { target: { value: "Edited" } });
+    const [copyArtist, copyAlbum] = screen.getAllByTitle("コピー");
+    await act(async () => fireEvent.click(copyArtist));
+    expect(writeText).toHaveBeenCalledWith("Edited");
+    expect(copyArtist.querySelector(".lucide-check")).not.toBeNull();
+    expect(copyAlbum.querySelector(".lucide-check")).toBeNull();
+    await act(async () => vi.advanceTimersByTime(2000));
+    expect(copyArtist.querySelector(".lucide-check")).toBeNull();
+
+    await act(async () => fireEvent.click(screen.getAllByTitle("ペースト")[1]));
+    fireEvent.click(screen.getByText("保存する"));
+    expect(onSave.mock.calls[0][0]).toMatchObject({ artist: "Edited", album: " Pasted\nAlbum " });
+  });
+});

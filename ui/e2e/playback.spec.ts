@@ -62,3 +62,37 @@ test("the play button of a row plays that file, and a double click on it plays i
   await expect(page.getByTestId("player-title")).toHaveText("Other Song");
   expect(await page.evaluate(() => (window as unknown as { reads: number }).reads)).toBe(1);
 });
+
+test("A-B repeat jumps back to A, the waveform is drawn, and the marks clear", async ({ page, host }) => {
+  await chooseFolder(page, host, host.musicDir, 2);
+  await row(page, "Long - Song.mp3").dblclick();
+  await expect(status(page)).toHaveText("再生中...");
+  // The waveform decodes the file itself and draws its bars.
+  await expect
+    .poll(() =>
+      page.getByTestId("waveform").evaluate((canvas: HTMLCanvasElement) => {
+        const pixels = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height).data;
+        let painted = 0;
+        for (let i = 3; i < pixels.length; i += 4) if (pixels[i] > 0) painted++;
+        return painted;
+      }),
+    )
+    .toBeGreaterThan(1000);
+
+  await expect.poll(() => audioTime(page)).toBeGreaterThan(1);
+  await page.getByRole("button", { name: "A", exact: true }).click();
+  await expect(status(page)).toHaveText("点Aを設定しました");
+  await expect.poll(() => audioTime(page)).toBeGreaterThan(2.5);
+  await page.getByRole("button", { name: "B", exact: true }).click();
+  await expect(status(page)).toHaveText("点Bを設定しました");
+  const b = await audioTime(page);
+  // From now on playback stays between the marks.
+  for (let i = 0; i < 8; i++) {
+    await page.waitForTimeout(250);
+    expect(await audioTime(page)).toBeLessThan(b + 0.8);
+  }
+  await page.getByRole("button", { name: "解除" }).click();
+  await expect(status(page)).toHaveText("A-Bリピートを解除しました");
+  await expect(page.getByRole("button", { name: "解除" })).toHaveCount(0);
+  await expect.poll(() => audioTime(page), { timeout: 10_000 }).toBeGreaterThan(b + 1);
+});

@@ -2,9 +2,11 @@
 // that records its calls: npm runs when a page input changes and never when nothing did.
 #include "support/temp_dir.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brumo::test {
@@ -91,8 +93,11 @@ class PageBuild : public ::testing::Test {
         return out;
     }
 
+    // The file system stamps files from a clock coarser than the one read here; the pause
+    // keeps the build's stamps that follow from looking older than the touched input.
     static void touch(const fs::path& path) {
         fs::last_write_time(path, fs::file_time_type::clock::now());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
     TempDir dir_;

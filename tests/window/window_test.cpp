@@ -108,14 +108,26 @@ void make_library(const fs::path& music, const fs::path& scratch) {
 class Brumo {
   public:
     Brumo(const XServer& x, const fs::path& home, const fs::path& tmp, const std::string& program,
-          std::map<std::string, std::string> env = {}, bool close_stdout = false) {
+          std::map<std::string, std::string> env = {}, bool close_stdout = false,
+          const fs::path& bus_monitor = {}) {
         env["DISPLAY"] = x.display();
         env["HOME"] = home.string();
         env["TMPDIR"] = tmp.string();
         env["GDK_BACKEND"] = "x11";
         env["NO_AT_BRIDGE"] = "1";
+        std::vector<std::string> argv = {"dbus-run-session", "--", program};
+        if (!bus_monitor.empty()) {
+            // Records what is said to the file manager on the program's session bus.
+            argv = {"dbus-run-session",
+                    "--",
+                    "sh",
+                    "-c",
+                    "dbus-monitor --session \"interface='org.freedesktop.FileManager1'\" > " +
+                        quoted(bus_monitor.string()) + " 2>&1 & sleep 0.5; exec \"$0\"",
+                    program};
+        }
         process_ = std::make_unique<ChildProcess>(ChildProcess::Options{
-            {"dbus-run-session", "--", program},
+            argv,
             env,
             {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
              "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"},
@@ -300,6 +312,43 @@ TEST_F(WindowTest, TheFolderPickerIsAGtkChooser) {
     };
     EXPECT_EQ(pick({"Return"}), music_.string());
     EXPECT_EQ(pick({"Escape"}), nullptr);
+}
+
+TEST_F(WindowTest, RevealAsksTheFileManagerOverTheSessionBus) {
+    if (!have_program("dbus-monitor")) {
+        GTEST_SKIP() << "dbus-monitor is not installed";
+    }
+    make_music();
+    fs::path monitor = root_.path() / "bus.txt";
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {}, false, monitor);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    fs::path file = music_ / "Alpha - One.mp3";
+    EXPECT_EQ(
+        brumo.value("return await window.__BRUMO__.invoke('plugin:opener|reveal_item_in_dir', "
+                    "{paths: [" +
+                    js(file.string()) + "]});"),
+        nullptr);
+    std::string uri = "file://" + music_.string() + "/Alpha%20-%20One.mp3";
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (read_text(monitor).find(uri) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    std::string seen = read_text(monitor);
+    EXPECT_NE(
+        seen.find("path=/org/freedesktop/FileManager1; interface=org.freedesktop.FileManager1; "
+                  "member=ShowItems"),
+        std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("string \"" + uri + "\""), std::string::npos) << seen;
+
+    // A path that does not exist is refused before anything is asked.
+    std::string missing =
+        brumo.value("try { await window.__BRUMO__.invoke('plugin:opener|reveal_item_in_dir', "
+                    "{paths: ['/no/such/file.mp3']}); "
+                    "return 'resolved'; } catch (e) { return e; }");
+    EXPECT_TRUE(missing.starts_with("failed to reveal /no/such/file.mp3: ")) << missing;
 }
 
 TEST(ProductBuild, CarriesNoTestSwitch) {

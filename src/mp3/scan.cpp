@@ -101,12 +101,14 @@ void fill_record(const fs::path& canonical, Mp3Metadata& record, ScanSource& sou
     id3v2::ReadOptions options;
     options.picture_data = false;
     auto tag = id3v2::read_tag(source, options);
-    if (auto seconds = mpeg::compute_duration(source);
-        seconds && std::isfinite(*seconds) && *seconds >= 0 && *seconds < 1.8e19) {
-        record.duration = static_cast<std::uint64_t>(*seconds);
+    // Duration and first frame from one walk, so the start of the file is read once.
+    const auto audio = mpeg::read_audio_info(source);
+    if (const auto& d = audio.duration;
+        d && std::isfinite(d->seconds) && d->seconds >= 0 && d->seconds < 1.8e19) {
+        record.duration = static_cast<std::uint64_t>(d->seconds);
     }
     record.size = source.size();
-    if (auto first = mpeg::read_first_frame(source)) {
+    if (const auto& first = audio.first_frame) {
         record.bitrate = first->bitrate_kbps;
         record.sample_rate = first->sample_rate;
     }
@@ -124,7 +126,7 @@ void fill_record(const fs::path& canonical, Mp3Metadata& record, ScanSource& sou
 } // namespace
 
 unsigned scan_thread_count(std::size_t files) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = platform::usable_cpu_count();
     const unsigned wanted = std::min(hardware, max_scan_threads);
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, files)));
 }

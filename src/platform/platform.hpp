@@ -23,6 +23,9 @@ using NativeHandle = void*; // HANDLE
 using NativeHandle = int; // file descriptor
 #endif
 
+// The number of processors this process may run on (its affinity mask), at least 1.
+unsigned usable_cpu_count();
+
 // The user's temporary folder as the system reports it now (on Linux TMPDIR, else /tmp).
 // Looked up anew on every call; empty when the system cannot report one.
 std::filesystem::path temp_dir();

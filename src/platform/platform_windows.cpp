@@ -73,6 +73,22 @@ std::wstring temporary_name(const std::wstring& name, const std::wstring& unique
 
 } // namespace
 
+unsigned usable_cpu_count() {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask, &system_mask) &&
+        process_mask != 0) {
+        unsigned count = 0;
+        for (; process_mask != 0; process_mask &= process_mask - 1) {
+            ++count;
+        }
+        return count;
+    }
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1u;
+}
+
 std::filesystem::path temp_dir() {
     // GetTempPath2W (newer systems) gives SYSTEM its own folder; for a user both agree.
     using TempPathFn = DWORD(WINAPI*)(DWORD, LPWSTR);

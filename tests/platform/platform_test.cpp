@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -92,6 +93,23 @@ TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
     EXPECT_EQ(system_error_text(os_error(EEXIST)), "File exists (os error 17)");
     EXPECT_EQ(system_error_text(std::make_error_code(std::errc::no_space_on_device)),
               "No space left on device (os error 28)");
+}
+
+TEST(UsableCpuCount, FollowsTheAffinityMask) {
+    cpu_set_t saved;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(brumo::platform::usable_cpu_count(), 1u);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(brumo::platform::usable_cpu_count(), static_cast<unsigned>(CPU_COUNT(&saved)));
 }
 
 TEST(TempDir, FollowsTmpdirOnEveryCall) {

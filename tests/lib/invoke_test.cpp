@@ -53,9 +53,16 @@ TEST(BrumoInvoke, ExitCodesAndOutputs) {
         1);
     EXPECT_EQ(out, "\"The directory does not exist: /no/such/folder\"\n");
 
+    // The access check runs first, as for the page of the window "main": a key the capability
+    // does not admit never reaches the router.
     out.clear();
-    EXPECT_EQ(invoke("Delete_mp3", "{}", &out), 2);
-    EXPECT_EQ(out, "Command Delete_mp3 not found\n");
+    EXPECT_EQ(invoke("Delete_mp3", "{}", &out), 1);
+    EXPECT_EQ(out, "\"Command Delete_mp3 not allowed by ACL\"\n");
+
+    // An admitted key that is no own command is not served here.
+    out.clear();
+    EXPECT_EQ(invoke("plugin:app|version", "{}", &out), 2);
+    EXPECT_EQ(out, "Command plugin:app|version not found\n");
 
     out.clear();
     EXPECT_EQ(invoke("delete_mp3", "{not json", &out), 64);

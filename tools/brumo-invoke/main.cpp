@@ -1,14 +1,17 @@
 // brumo-invoke COMMAND ['JSON-ARGS']
 //
-// Sends one command request to the router exactly as the page's bridge does: the argument
-// text is parsed by the same JSON parser, the request carries it as its payload, and the answer
-// is printed on standard output.
+// Sends one command request exactly as the page of the window "main" does: the argument text is
+// parsed by the same JSON parser, the access check runs first, then the router; the answer is
+// printed on standard output. Plug-in commands are not served here.
 //   exit 0: the call was resolved; the JSON success value is printed.
-//   exit 1: the call was rejected; the JSON error value is printed.
+//   exit 1: the call was rejected (by the access check or the command); the JSON error value is
+//           printed.
 //   exit 2: no such command; "Command X not found" is printed.
 //   exit 64: wrong usage or an argument text that is not JSON (message on standard error).
 
 #include "lib/router.hpp"
+#include "webview/acl/acl.hpp"
+#include "webview/bridge/bridge.hpp"
 
 #include <cstdio>
 #include <iostream>
@@ -42,24 +45,24 @@ int main(int argc, char** argv) {
         return exit_usage;
     }
 
-    bool answered = false;
-    bool ok = false;
-    std::string answer;
-    brumo::CommandRequest request{name, brumo::Payload{std::move(args)},
-                                  brumo::Resolver([&](bool resolved, std::string json) {
-                                      answered = true;
-                                      ok = resolved;
-                                      answer = std::move(json);
-                                  })};
-    if (!brumo::invoke_handler(request)) {
+    const brumo::acl::ResolvedAcl acl = brumo::acl::resolve_main_capability();
+    brumo::webview::PageOrigin origin;
+    origin.window_label = "main";
+    origin.webview_label = "main";
+    origin.local_page = true;
+    const auto answer = brumo::webview::invoke_checked(
+        acl, origin, name, std::move(args),
+        [](brumo::CommandRequest& request) { return brumo::invoke_handler(request); });
+    switch (answer.kind) {
+    case brumo::webview::DirectAnswer::Kind::NotFound:
         std::cout << brumo::command_not_found_text(name) << '\n';
         return exit_not_found;
+    case brumo::webview::DirectAnswer::Kind::Resolved:
+        std::cout << answer.json << '\n';
+        return exit_resolved;
+    case brumo::webview::DirectAnswer::Kind::Rejected:
+        break;
     }
-    if (!answered) {
-        std::cerr << "brumo-invoke: the router did not answer\n";
-        return exit_rejected;
-    }
-    std::cout << answer << '\n';
-    std::cout.flush();
-    return ok ? exit_resolved : exit_rejected;
+    std::cout << answer.json << '\n';
+    return exit_rejected;
 }

@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!glob_match("**", text, GlobMode::Path))
         std::abort();
+    // a rooted pattern admits rooted paths only
+    if (glob_match("/**", text, GlobMode::Path) &&
+        (text.empty() || (text[0] != '/' && text[0] != '\\')))
+        std::abort();
     // normalising twice changes nothing
     std::string once = normalize_path(text);
     if (normalize_path(once) != once)

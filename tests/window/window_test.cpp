@@ -244,6 +244,22 @@ TEST_F(WindowTest, StartsLogsFourEntriesAndEndsWithZeroWhenTheWindowIsClosed) {
     EXPECT_EQ(log(), startup_entries) << "nothing is logged at the end";
 }
 
+TEST_F(WindowTest, TheWindowCarriesTheIdentifierAsItsClassSoTheDesktopEntryMatches) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("BRUMO: SETUP COMPLETE")) << brumo.process().stderr_text();
+    std::string wm_class;
+    for (int i = 0; i < 50 && wm_class.empty(); ++i) {
+        wm_class = window_class_by_title(x_->display(), "Brumo");
+        if (wm_class.empty()) {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    // GTK sets res_name from the program name and res_class from it with a capital first letter.
+    EXPECT_EQ(wm_class, "com.brumo.app.Com.brumo.app");
+    close_window_by_title(x_->display(), "Brumo");
+    EXPECT_TRUE(brumo.process().wait(30s).has_value());
+}
+
 TEST_F(WindowTest, AClosedStandardOutputCostsTheLinesNotTheProgram) {
     Brumo brumo(*x_, home_, tmp_, BRUMO_PROGRAM, {}, /*close_stdout=*/true);
     auto deadline = std::chrono::steady_clock::now() + 60s;

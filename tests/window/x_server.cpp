@@ -68,6 +68,25 @@ bool find_window(Display* display, Window at, const std::string& title, Window& 
 
 } // namespace
 
+std::string window_class_by_title(const std::string& display_name, const std::string& title) {
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (display == nullptr) {
+        return {};
+    }
+    std::string result;
+    Window window = 0;
+    XClassHint hint{};
+    if (find_window(display, DefaultRootWindow(display), title, window) &&
+        XGetClassHint(display, window, &hint) != 0) {
+        result = std::string(hint.res_name ? hint.res_name : "") + "." +
+                 (hint.res_class ? hint.res_class : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XCloseDisplay(display);
+    return result;
+}
+
 namespace {
 
 void count_shown(Display* display, Window at, const std::string& title, int& count) {

@@ -25,6 +25,10 @@ class XServer {
 // False when no such window is shown.
 bool close_window_by_title(const std::string& display, const std::string& title);
 
+// The WM_CLASS "res_name.res_class" of the shown, closable window with this title; empty when
+// there is none.
+std::string window_class_by_title(const std::string& display, const std::string& title);
+
 // How many shown windows carry this title.
 int count_windows_by_title(const std::string& display, const std::string& title);
 

@@ -408,6 +408,9 @@ class GtkBackend final : public Backend {
         if (context.config.windows.empty()) {
             return std::unexpected(std::string("the configuration names no window"));
         }
+        // The program name becomes the window's app id (Wayland) and WM_CLASS (X11), so the
+        // desktop ties the window to com.brumo.app.desktop and its icon.
+        g_set_prgname(context.config.identifier.c_str());
         if (!gtk_init_check(nullptr, nullptr)) {
             return std::unexpected(std::string("GTK could not be initialised (no display?)"));
         }

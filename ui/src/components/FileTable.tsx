@@ -108,8 +108,17 @@ function FileTable({
   );
 
   // The same element while the rows are the same: React then skips the whole body, and
-  // a keystroke that only hides rows costs nothing per row here.
-  const tableBody = useMemo(() => <tbody ref={body}>{rowElements}</tbody>, [rowElements]);
+  // a keystroke that only hides rows costs nothing per row here. The first rows after an
+  // empty list come in a new body, built whole before it is inserted once; inserting
+  // thousands of new rows one by one into a mounted body costs React time per pair.
+  const tableBody = useMemo(
+    () => (
+      <tbody key={allFiles.length === 0 ? "empty" : "rows"} ref={body}>
+        {rowElements}
+      </tbody>
+    ),
+    [rowElements, allFiles.length === 0],
+  );
 
   const header = (label: ReactNode, field?: SortField, className?: string) => (
     <th

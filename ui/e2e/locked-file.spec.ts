@@ -1,34 +1,10 @@
 import * as fs from "node:fs";
-import * as os from "node:os";
-import * as path from "node:path";
 import { expect, test } from "./fixtures";
 import { chooseFolder, row, status } from "./page";
 
-// Permission bits do not stop root from reading. As root the host runs without the two
-// capabilities that override them, so a file with mode 000 is as locked as for a user.
-const asRoot = process.getuid?.() === 0;
-let realHost: string | undefined;
-let wrapperDir: string | undefined;
-
-test.beforeAll(() => {
-  if (!asRoot) return;
-  realHost = process.env.BRUMO_TEST_HOST;
-  wrapperDir = fs.mkdtempSync(path.join(os.tmpdir(), "brumo-e2e-nocaps-"));
-  const wrapper = path.join(wrapperDir, "brumo-test-host");
-  const caps = "-dac_override,-dac_read_search";
-  fs.writeFileSync(
-    wrapper,
-    `#!/bin/sh\nexec setpriv --inh-caps=${caps} --bounding-set=${caps} -- "${realHost}" "$@"\n`,
-    { mode: 0o755 },
-  );
-  process.env.BRUMO_TEST_HOST = wrapper;
-});
-
-test.afterAll(() => {
-  if (!asRoot) return;
-  process.env.BRUMO_TEST_HOST = realHost;
-  if (wrapperDir) fs.rmSync(wrapperDir, { recursive: true, force: true });
-});
+// Permission bits do not stop root from reading: as root the host runs as "nobody", so a
+// file with mode 000 is as locked as for a user.
+test.use({ unprivileged: true });
 
 test("a locked file is refused with its status and message box, and nothing else changes", async ({ page, host }) => {
   const locked = host.makeMp3({ name: "Locked - Song.mp3", title: "Locked" });

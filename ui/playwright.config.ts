@@ -22,6 +22,8 @@ const chromiumArgs = [
   "--disable-background-networking",
   "--disable-component-update",
   "--disable-sync",
+  // The desktop window allows autoplay; the page's audio graph relies on it.
+  "--autoplay-policy=no-user-gesture-required",
 ];
 
 export default defineConfig({

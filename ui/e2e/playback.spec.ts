@@ -4,16 +4,6 @@ import { chooseFolder, withLibrary, row, status } from "./page";
 const audioTime = (page: import("@playwright/test").Page) =>
   page.evaluate(() => document.querySelector("audio")!.currentTime);
 
-// The window's web view lets media and Web Audio start without a fresh gesture; so must
-// the browser that stands in for it.
-test.use({
-  launchOptions: [
-    async ({ launchOptions }, use) =>
-      use({ ...launchOptions, args: [...(launchOptions.args ?? []), "--autoplay-policy=no-user-gesture-required"] }),
-    { scope: "worker" },
-  ],
-});
-
 test.use(
   withLibrary([
     { name: "Long - Song.mp3", title: "Long Song", artist: "Long", seconds: 12 },

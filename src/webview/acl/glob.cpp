@@ -200,9 +200,8 @@ std::string normalize_path(std::string_view path) {
             out += '/';
         out += parts.parts[i];
     }
-    if (out.empty())
-        out = ".";
-    return out;
+    // Returning a fresh string (not assigning into `out`) keeps g++ 12's -Wrestrict quiet.
+    return out.empty() ? std::string(".") : out;
 }
 
 } // namespace brumo::acl

@@ -5,6 +5,7 @@
 #include "platform/platform.hpp"
 
 #include <atomic>
+#include <utility>
 
 namespace brumo::platform {
 
@@ -75,5 +76,23 @@ bool renameat2_is_refused() {
 }
 
 } // namespace detail
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
+      file_(std::move(other.file_)), written_(other.written_), failed_(other.failed_),
+      committed_(std::exchange(other.committed_, true)) {}
+
+std::expected<void, std::error_code> ReplacementFile::write(std::span<const std::uint8_t> bytes) {
+    if (committed_ || !file_.is_open()) {
+        return std::unexpected(detail::bad_handle_error());
+    }
+    auto written = file_.write_at(written_, bytes);
+    if (!written) {
+        failed_ = true;
+        return written;
+    }
+    written_ += bytes.size();
+    return {};
+}
 
 } // namespace brumo::platform

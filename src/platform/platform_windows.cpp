@@ -298,29 +298,17 @@ ReplacementFile::create_beside(const std::filesystem::path& link_or_target) {
     return std::unexpected(error_of(ERROR_FILE_EXISTS));
 }
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
-      file_(std::move(other.file_)), written_(other.written_), failed_(other.failed_),
-      committed_(std::exchange(other.committed_, true)) {}
+namespace detail {
+std::error_code bad_handle_error() {
+    return error_of(ERROR_INVALID_HANDLE);
+}
+} // namespace detail
 
 ReplacementFile::~ReplacementFile() {
     file_.close();
     if (!committed_ && !temp_.empty()) {
         ::DeleteFileW(temp_.c_str());
     }
-}
-
-std::expected<void, std::error_code> ReplacementFile::write(std::span<const std::uint8_t> bytes) {
-    if (committed_ || !file_.is_open()) {
-        return std::unexpected(error_of(ERROR_INVALID_HANDLE));
-    }
-    auto written = file_.write_at(written_, bytes);
-    if (!written) {
-        failed_ = true;
-        return written;
-    }
-    written_ += bytes.size();
-    return {};
 }
 
 std::expected<void, std::error_code> ReplacementFile::commit() {

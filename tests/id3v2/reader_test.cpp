@@ -367,6 +367,40 @@ TEST(Id3v2Reader, reads_version_2_4_frame_sizes_written_as_plain_numbers) {
     EXPECT_EQ(tag2->first_text("TPE1"), "A");
 }
 
+TEST(Id3v2Reader, a_zero_byte_inside_a_misread_frame_is_no_padding) {
+    // Plain sizes again: the picture's body is 00 00 01 0C bytes long, which synchsafe reads as
+    // 140 and lands inside the JPEG data, on the zero bytes of its JFIF segment. Taking them for
+    // padding would cut the picture short and lose the title after it, and a save would write
+    // the loss back.
+    Bytes jpeg = concat({{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, bytes("JFIF"), Bytes(244, 0)});
+    Bytes picture = apic_body(0, "image/jpeg", 3, {0}, jpeg);
+    ASSERT_EQ(picture.size(), 0x10Cu);
+    ASSERT_EQ(picture[140], 0);
+    Bytes file = TagBuilder(4)
+                     .frame_with_plain_size("APIC", picture)
+                     .frame_with_plain_size("TIT2", text_body(0, bytes("Title")))
+                     .padding(32)
+                     .build();
+    auto tag = read(file);
+    ASSERT_TRUE(tag) << id3v2::error_text(tag.error());
+    EXPECT_EQ(ids(*tag), (std::vector<std::string>{"APIC", "TIT2"}));
+    EXPECT_EQ(tag->first_picture()->data, jpeg);
+    EXPECT_EQ(tag->first_text("TIT2"), "Title");
+
+    // Proper synchsafe sizes with zero padding read as before, and so does junk after it.
+    for (const Bytes& after : {Bytes(32, 0), concat({Bytes(8, 0), bytes("junk")})}) {
+        Bytes proper = TagBuilder(4)
+                           .frame("APIC", picture)
+                           .frame("TIT2", text_body(0, bytes("Title")))
+                           .raw(after)
+                           .build();
+        auto tag2 = read(proper);
+        ASSERT_TRUE(tag2) << id3v2::error_text(tag2.error());
+        EXPECT_EQ(ids(*tag2), (std::vector<std::string>{"APIC", "TIT2"}));
+        EXPECT_EQ(tag2->first_picture()->data, jpeg);
+    }
+}
+
 TEST(Id3v2Reader, ends_the_frames_at_padding_or_junk_and_drops_empty_frames) {
     Bytes file = TagBuilder(4)
                      .frame("TENC", {})
@@ -495,6 +529,18 @@ TEST(Id3v2Reader, refuses_a_zlib_bomb) {
     Bytes z = id3v2::detail::compress_frame(huge);
     Bytes file = TagBuilder(4).frame("PRIV", concat({synchsafe(16), z}), 0, 0x09).build();
     EXPECT_EQ(read_result(file), "Parsing: decompressed frame is too large");
+}
+
+TEST(Id3v2Reader, refuses_compressed_frames_that_together_inflate_beyond_the_bound) {
+    // Each frame stays below the bound, but deflate packs about a thousand bytes into one: a few
+    // megabytes of such frames would take gigabytes.
+    Bytes large(id3v2::detail::max_decompressed_size / 2 + 1, 0);
+    Bytes z = id3v2::detail::compress_frame(large);
+    Bytes body = concat({synchsafe(static_cast<std::uint32_t>(large.size())), z});
+    EXPECT_EQ(read_result(TagBuilder(4).frame("PRIV", body, 0, 0x09).build()), "ok");
+    EXPECT_EQ(read_result(
+                  TagBuilder(4).frame("PRIV", body, 0, 0x09).frame("PRIV", body, 0, 0x09).build()),
+              "Parsing: decompressed frame is too large");
 }
 
 // ---- set frame and pictures

@@ -8,24 +8,26 @@
 namespace brumo::id3v2::detail {
 
 std::expected<std::vector<std::uint8_t>, Error>
-decompress_frame(std::span<const std::uint8_t> compressed, std::size_t size_hint) {
+decompress_frame(std::span<const std::uint8_t> compressed, std::size_t size_hint,
+                 std::size_t limit) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
         return std::unexpected(parsing("compressed frame cannot be decompressed"));
     }
     std::vector<std::uint8_t> out;
-    out.resize(std::clamp<std::size_t>(size_hint, 64, 1u << 20));
+    limit = std::min(limit, max_decompressed_size);
+    out.resize(std::min(std::clamp<std::size_t>(size_hint, 64, 1u << 20), limit));
     zs.next_in = const_cast<Bytef*>(compressed.data());
     zs.avail_in = static_cast<uInt>(compressed.size());
     std::size_t produced = 0;
     int rc = Z_OK;
     while (true) {
         if (produced == out.size()) {
-            if (out.size() >= max_decompressed_size) {
+            if (out.size() >= limit) {
                 inflateEnd(&zs);
                 return std::unexpected(parsing("decompressed frame is too large"));
             }
-            out.resize(std::min(out.size() * 2, max_decompressed_size));
+            out.resize(std::min(out.size() * 2, limit));
         }
         zs.next_out = out.data() + produced;
         zs.avail_out = static_cast<uInt>(out.size() - produced);

@@ -75,10 +75,12 @@ std::expected<Content, Error> decode_body(std::string_view id, Bytes bytes, std:
     return decode_content(id, bytes, major);
 }
 
-// One frame; nullopt for an empty frame, which holds nothing to keep.
+// One frame; nullopt for an empty frame, which holds nothing to keep. What a compressed frame
+// inflates to is taken from `inflate_budget`, which the frames of one tag share.
 std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const LocatedFrame& located,
                                                       const TagHeader& tag,
-                                                      const ReadOptions& options) {
+                                                      const ReadOptions& options,
+                                                      std::size_t& inflate_budget) {
     const FrameHeader& h = located.header;
     const FrameFlags& flags = h.flags;
     if (flags.encryption) {
@@ -148,11 +150,12 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
     }
     std::vector<std::uint8_t> decompressed;
     if (flags.compression) {
-        auto inflated = decompress_frame(data, size_hint);
+        auto inflated = decompress_frame(data, size_hint, inflate_budget);
         if (!inflated) {
             return std::unexpected(inflated.error());
         }
         decompressed = std::move(*inflated);
+        inflate_budget -= decompressed.size();
         data = decompressed;
     }
     if (data.empty()) {
@@ -167,6 +170,34 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
 }
 
 enum class WalkEnd { Clean, Junk, Overrun };
+
+// True when every byte from `pos` to the end of the body is zero.
+std::expected<bool, Error> zeros_to_end(TagBody& body, std::uint64_t pos) {
+    constexpr std::size_t chunk = 64 * 1024;
+    while (pos < body.size()) {
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk, body.size() - pos));
+        auto bytes = body.view(pos, length);
+        if (!bytes) {
+            return std::unexpected(bytes.error());
+        }
+        if (std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; })) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
+// A version 2.4 size whose bytes read as a different number when taken as a plain one: then
+// which reading holds is in doubt.
+bool size_in_doubt(std::span<const std::uint8_t> header, std::uint8_t major) {
+    if (major != 4) {
+        return false;
+    }
+    auto size = header.subspan(4, 4);
+    return is_synchsafe(size) && synchsafe_uint(size) != be_uint(size);
+}
 
 // One walk over the frames with one reading of the size fields, decoding as it goes. After the
 // first frame that fails to decode, the walk goes on over the headers only, so that how it ends
@@ -183,6 +214,23 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
     Pass pass;
     const std::size_t header_size = frame_header_size(tag.major);
     const std::size_t id_size = tag.major == 2 ? 3 : 4;
+    std::size_t inflate_budget = max_decompressed_size;
+    bool sizes_in_doubt = false;
+    // Where the frames stop: the end of the body, or padding. While the size reading is in doubt,
+    // padding must be zeros to the end, since a misread size lands inside a frame, where a zero
+    // byte is nothing rare; anything else there is junk and lets the other reading be tried.
+    auto stop_at = [&](std::uint64_t pos) -> std::expected<Pass, Error> {
+        if (sizes_in_doubt) {
+            auto zeros = zeros_to_end(body, pos);
+            if (!zeros) {
+                return std::unexpected(zeros.error());
+            }
+            if (!*zeros) {
+                pass.end = WalkEnd::Junk;
+            }
+        }
+        return std::move(pass);
+    };
     std::uint64_t pos = start;
     while (body.size() - pos >= header_size) {
         auto bytes = body.view(pos, header_size);
@@ -190,12 +238,13 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             return std::unexpected(bytes.error());
         }
         if ((*bytes)[0] == 0) {
-            return pass; // padding
+            return stop_at(pos); // padding
         }
         if (!is_valid_frame_id(bytes->first(id_size))) {
             pass.end = WalkEnd::Junk;
             return pass;
         }
+        sizes_in_doubt = sizes_in_doubt || size_in_doubt(*bytes, tag.major);
         LocatedFrame located{parse_frame_header(*bytes, tag.major, form), pos + header_size};
         if (located.header.size > body.size() - located.body_offset) {
             pass.end = WalkEnd::Overrun;
@@ -205,7 +254,7 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
         if (pass.error) {
             continue;
         }
-        auto frame = read_frame(body, located, tag, options);
+        auto frame = read_frame(body, located, tag, options, inflate_budget);
         if (!frame) {
             pass.error = std::move(frame.error());
         } else if (*frame) {
@@ -214,7 +263,7 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             pass.frames.add(std::move(**frame));
         }
     }
-    return pass;
+    return stop_at(pos);
 }
 
 } // namespace

@@ -195,6 +195,86 @@ TEST_F(PluginTest, FileCommandsWithoutAnAllowEntryRefuseEveryPath) {
     EXPECT_EQ(text_of(relative), "path must be absolute: a.txt");
 }
 
+// One call straight to a plug-in with scopes of the test's choosing (the shipped capability
+// admits every path, which would hide what a narrower scope must refuse).
+Answer call_scoped(webview::Plugin& plugin, const std::string& key, nlohmann::json args,
+                   acl::CallScope scope) {
+    Pending pending;
+    plugin.invoke(webview::PluginCall{key, key.substr(key.find('|') + 1), std::move(args),
+                                      std::move(scope), "main", "main", pending.reply()});
+    return pending.got() ? pending.value() : Answer{false, "\"no answer\""};
+}
+
+acl::CallScope allow_below(const std::filesystem::path& folder) {
+    acl::CallScope scope;
+    scope.command.allow = {{{"path", (folder / "**").string()}}};
+    return scope;
+}
+
+TEST(PathScopes, APathOpensTheFileThatWasAdmitted) {
+    TempDir dir;
+    std::filesystem::path music = dir / "music";
+    std::filesystem::create_directories(music);
+    std::filesystem::create_directories(dir / "other" / "deep");
+    write_file(music / "a.txt", std::string_view("inside"));
+    write_file(dir / "other" / "secret.txt", std::string_view("outside"));
+    // A name with a backslash in it lies beside the music folder, not in it.
+    write_file(dir / "music\\secret.txt", std::string_view("outside"));
+    std::filesystem::create_directory_symlink(dir / "other" / "deep", music / "link");
+
+    auto fs = webview::plugins::fs_init("fs");
+    ASSERT_TRUE(fs.has_value());
+    auto opener = webview::plugins::opener_init();
+    FakeOpener desktop;
+    webview::ResourceTable resources;
+    webview::Services services{nullptr, nullptr, &desktop, nullptr, &resources};
+    ASSERT_TRUE((*fs)->setup(services).has_value());
+    ASSERT_TRUE(opener->setup(services).has_value());
+
+    Answer inside = call_scoped(**fs, "plugin:fs|read_file", {{"path", (music / "a.txt").string()}},
+                                allow_below(music));
+    EXPECT_TRUE(inside.ok) << inside.json;
+    // Both read as "<music>/secret.txt" to the pattern, but the system opens a file outside.
+    for (const std::string& path :
+         {(music / "link" / ".." / "secret.txt").string(), (dir / "music\\secret.txt").string()}) {
+        Answer read =
+            call_scoped(**fs, "plugin:fs|read_file", {{"path", path}}, allow_below(music));
+        EXPECT_FALSE(read.ok) << path << " -> " << read.json;
+        EXPECT_EQ(text_of(read), "forbidden path: " + path);
+        Answer written = call_scoped(**fs, "plugin:fs|write_file", {{"path", path}, {"data", {1}}},
+                                     allow_below(music));
+        EXPECT_EQ(text_of(written), "forbidden path: " + path);
+        for (const char* key : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir"}) {
+            nlohmann::json args = std::string_view(key).ends_with("open_path")
+                                      ? nlohmann::json{{"path", path}}
+                                      : nlohmann::json{{"paths", {path}}};
+            Answer opened = call_scoped(*opener, key, args, allow_below(music));
+            EXPECT_EQ(text_of(opened), "Not allowed to open path " + path) << key;
+        }
+    }
+    EXPECT_EQ(read_file(dir / "other" / "secret.txt").size(), 7u);
+    EXPECT_TRUE(desktop.paths.empty());
+    EXPECT_TRUE(desktop.revealed.empty());
+}
+
+TEST_F(PluginTest, OpenerRunsNoProgramThePageNames) {
+    // The scopes admit addresses and paths, not programs to hand them to.
+    Answer url =
+        host.call("plugin:opener|open_url", {{"url", "https://example.com/"}, {"with", "sh"}});
+    EXPECT_FALSE(url.ok);
+    EXPECT_EQ(text_of(url), "Not allowed to open url https://example.com/ with sh");
+    Answer path = host.call("plugin:opener|open_path", {{"path", "/tmp/run.sh"}, {"with", "sh"}});
+    EXPECT_FALSE(path.ok);
+    EXPECT_EQ(text_of(path), "Not allowed to open path /tmp/run.sh with sh");
+    EXPECT_TRUE(host.opener.urls.empty());
+    EXPECT_TRUE(host.opener.paths.empty());
+    // Without a program (or with null) the system's default handler opens them.
+    EXPECT_TRUE(
+        host.call("plugin:opener|open_url", {{"url", "https://example.com/"}, {"with", nullptr}})
+            .ok);
+    EXPECT_EQ(host.opener.urls, std::vector<std::string>{"https://example.com/"});
+}
+
 TEST(PluginBuilder, RefusesNamesThatAreNotPluginNames) {
     for (const char* name : {"", "File System", "-fs", "FS", "fs|x", "window", "app"}) {
         auto built = webview::PluginBuilder(name).build();

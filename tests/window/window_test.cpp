@@ -359,6 +359,23 @@ TEST_F(WindowTest, RevealAsksTheFileManagerOverTheSessionBus) {
         << seen;
     EXPECT_NE(seen.find("string \"" + uri + "\""), std::string::npos) << seen;
 
+    // A link is shown as the item the page named (the path the scope admitted), not as the
+    // file it leads to.
+    fs::create_symlink(file, music_ / "Link.mp3");
+    EXPECT_EQ(
+        brumo.value("return await window.__BRUMO__.invoke('plugin:opener|reveal_item_in_dir', "
+                    "{paths: [" +
+                    js((music_ / "Link.mp3").string()) + "]});"),
+        nullptr);
+    std::string link_uri = "file://" + music_.string() + "/Link.mp3";
+    deadline = std::chrono::steady_clock::now() + 10s;
+    while (read_text(monitor).find(link_uri) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_NE(read_text(monitor).find("string \"" + link_uri + "\""), std::string::npos)
+        << read_text(monitor);
+
     // A path that does not exist is refused before anything is asked.
     std::string missing =
         brumo.value("try { await window.__BRUMO__.invoke('plugin:opener|reveal_item_in_dir', "
@@ -478,6 +495,32 @@ TEST_F(WindowTest, ZoomShortcutsAndDroppedFilesLeaveThePageAsItIs) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(brumo.value("return [location.href, window.__stillHere === true];"),
               (nlohmann::json{"brumo://localhost/index.html", true}));
+}
+
+TEST_F(WindowTest, OnlyThePageOfOurOwnOriginSpeaksForTheApplication) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    // A frame of another origin inside the page sees the same message handler as the page.
+    brumo.value(
+        "const say = 'window.webkit.messageHandlers.brumo.postMessage(JSON.stringify({cmd: "
+        "\\'log_to_file\\', args: {msg: \\'from a foreign frame\\'}}))'; "
+        "for (const src of ['data:text/html,' + encodeURIComponent('<script>' + say + "
+        "'</script>'), 'brumo://elsewhere/index.html']) { const f = "
+        "document.createElement('iframe'); f.src = src; document.body.append(f); } return true;");
+    // A frame of our own still loads.
+    EXPECT_EQ(brumo.value("const f = document.createElement('iframe'); f.srcdoc = '<p "
+                          "id=\"x\">ours</p>'; const loaded = new Promise((r) => f.onload = r); "
+                          "document.body.append(f); await loaded; return "
+                          "f.contentDocument.getElementById('x').textContent;"),
+              "ours");
+    // Nor does the page leave our origin for another document.
+    brumo.value("setTimeout(() => { location.href = 'data:text/html,<p>elsewhere</p>'; }, 0); "
+                "return true;");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(brumo.value("return location.href;"), "brumo://localhost/index.html");
+    EXPECT_EQ(log().find("from a foreign frame"), std::string::npos) << log();
+    EXPECT_EQ(log(), startup_entries);
 }
 
 TEST_F(WindowTest, KeepsTheWebStorageBetweenRuns) {

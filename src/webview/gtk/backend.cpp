@@ -77,6 +77,13 @@ bool is_page_origin(const char* uri) {
     return own;
 }
 
+// Our origin, or an empty frame of the page's own ("about:blank", "about:srcdoc"), which takes
+// the origin of the page that made it.
+bool stays_in_page_origin(const char* uri) {
+    return is_page_origin(uri) || g_strcmp0(uri, "about:blank") == 0 ||
+           g_strcmp0(uri, "about:srcdoc") == 0;
+}
+
 std::string data_folder(const WindowConfig& window, const AppConfig& app) {
     if (window.data_directory) {
         return *window.data_directory;
@@ -374,8 +381,10 @@ class Desktop {
                     WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri =
                 webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            // A file dropped on the window would otherwise replace the page by the file.
-            if (uri != nullptr && g_str_has_prefix(uri, "file:")) {
+            // No document of another origin ever shows in the web view, in the window or in a
+            // frame: every frame reaches the message handler, and the host can tell only the
+            // window's address. A file dropped on the window is refused the same way.
+            if (!stays_in_page_origin(uri)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }

@@ -98,8 +98,15 @@ std::expected<void, std::string> GtkOpener::reveal(std::span<const std::string> 
     std::vector<std::string> uris;
     auto request = std::make_unique<RevealRequest>();
     for (const std::string& path : paths) {
+        // The item as the page named it (a link stays a link), not what it leads to: that is
+        // the path the scope admitted.
         std::error_code ec;
-        std::filesystem::path absolute = std::filesystem::canonical(path, ec);
+        std::filesystem::path absolute;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        } else {
+            absolute = std::filesystem::absolute(path, ec).lexically_normal();
+        }
         if (ec) {
             return std::unexpected("failed to reveal " + path + ": " + ec.message());
         }

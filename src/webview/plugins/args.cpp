@@ -95,4 +95,24 @@ bool optional_bool(const nlohmann::json& object, std::string_view key, bool fall
     return it->get<bool>();
 }
 
+bool opens_as_checked(std::string_view path) {
+#ifdef _WIN32
+    // Windows resolves ".." and both separators by the text, as the test does.
+    (void)path;
+    return true;
+#else
+    if (path.find('\\') != std::string_view::npos) {
+        return false;
+    }
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        if (path.substr(0, slash) == "..") {
+            return false;
+        }
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return true;
+#endif
+}
+
 } // namespace brumo::webview::plugins

@@ -29,4 +29,10 @@ std::expected<std::optional<std::string>, std::string> optional_string_arg(const
 std::optional<std::string> optional_string(const nlohmann::json& object, std::string_view key);
 bool optional_bool(const nlohmann::json& object, std::string_view key, bool fallback);
 
+// True when the system resolves `path` the way the scope test reads it. The test matches the
+// lexical normal form, where ".." drops the part before it and a backslash separates parts;
+// on Linux ".." steps back from wherever a link led and a backslash belongs to the name, so
+// such a path could open another file than the one that was admitted.
+bool opens_as_checked(std::string_view path);
+
 } // namespace brumo::webview::plugins

@@ -47,6 +47,9 @@ std::expected<std::string, std::string> scoped_path(const PluginCall& call) {
     if (!path) {
         return path;
     }
+    if (!opens_as_checked(*path)) {
+        return std::unexpected("forbidden path: " + *path);
+    }
     if (auto allowed = acl::check_fs_path(call.scope, *path); !allowed) {
         return std::unexpected(allowed.error());
     }

@@ -34,6 +34,14 @@ class OpenerPlugin final : public Plugin {
     }
 
   private:
+    static std::expected<void, std::string> check_path(const acl::CallScope& scope,
+                                                       const std::string& path) {
+        if (!opens_as_checked(path)) {
+            return std::unexpected("Not allowed to open path " + path);
+        }
+        return acl::check_opener_path(scope, path);
+    }
+
     std::expected<void, std::string> require_ui() const {
         if (ui_ == nullptr) {
             return std::unexpected(std::string("this host opens nothing"));
@@ -53,10 +61,14 @@ class OpenerPlugin final : public Plugin {
         if (auto allowed = acl::check_opener_url(call.scope, *url); !allowed) {
             return allowed;
         }
+        if (*with) {
+            // The scope admits addresses, not a program of the page's choosing to run.
+            return std::unexpected("Not allowed to open url " + *url + " with " + **with);
+        }
         if (auto ready = require_ui(); !ready) {
             return ready;
         }
-        return ui_->open_url(*url, *with);
+        return ui_->open_url(*url, std::nullopt);
     }
 
     std::expected<void, std::string> open_path(const PluginCall& call) {
@@ -68,13 +80,16 @@ class OpenerPlugin final : public Plugin {
         if (!with) {
             return std::unexpected(with.error());
         }
-        if (auto allowed = acl::check_opener_path(call.scope, *path); !allowed) {
+        if (auto allowed = check_path(call.scope, *path); !allowed) {
             return allowed;
+        }
+        if (*with) {
+            return std::unexpected("Not allowed to open path " + *path + " with " + **with);
         }
         if (auto ready = require_ui(); !ready) {
             return ready;
         }
-        return ui_->open_path(*path, *with);
+        return ui_->open_path(*path, std::nullopt);
     }
 
     std::expected<void, std::string> reveal(const PluginCall& call) {
@@ -104,7 +119,7 @@ class OpenerPlugin final : public Plugin {
             return std::unexpected(std::string("no path to reveal"));
         }
         for (const std::string& path : paths) {
-            if (auto allowed = acl::check_opener_path(call.scope, path); !allowed) {
+            if (auto allowed = check_path(call.scope, path); !allowed) {
                 return allowed;
             }
         }

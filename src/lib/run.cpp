@@ -29,7 +29,8 @@ void write_line(int fd, std::string_view line) {
 }
 
 #ifdef BRUMO_TEST_HOOKS
-// Test builds only: BRUMO_TEST_PANIC names the start-up step that fails.
+// Test builds only: BRUMO_TEST_PANIC names the start-up step that fails. (A failure inside
+// generate_context is the context library's own switch, BRUMO_TEST_PANIC_IN_CONTEXT.)
 bool test_failure(std::string_view step) {
     const char* wanted = std::getenv("BRUMO_TEST_PANIC");
     return wanted != nullptr && std::string_view(wanted) == step;
@@ -99,9 +100,6 @@ Context create_context_closure() {
         std::string line =
             "CONTEXT-THREAD name=" + std::string(name) + " stack=" + std::to_string(stack) + "\n";
         write_line(STDOUT_FILENO, line);
-    }
-    if (test_failure("context")) {
-        panic("forced panic while generating the application context (test build)");
     }
 #endif
     return generate_context(assets::embedded_asset_table());

@@ -390,6 +390,7 @@ TEST(ProductBuild, CarriesNoTestSwitch) {
         return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
     };
     EXPECT_TRUE(contains(BRUMO_TEST_PROGRAM, "BRUMO_TEST_PANIC"));
+    EXPECT_TRUE(contains(BRUMO_TEST_PROGRAM, "BRUMO_TEST_PANIC_IN_CONTEXT"));
     EXPECT_FALSE(contains(BRUMO_PROGRAM, "BRUMO_TEST_PANIC"));
     EXPECT_FALSE(contains(BRUMO_PROGRAM, "TEST-CONTROL"));
 }
@@ -586,6 +587,9 @@ TEST_F(WindowTest, ScreenshotsEveryBackgroundModeAfterAScan) {
 
 struct FailedStart {
     const char* step;
+    // The switch that forces it, and its value.
+    const char* variable;
+    const char* value;
     // The log as it must read, as a pattern (one PANIC entry after the start-up entries).
     const char* log_pattern;
 
@@ -595,7 +599,7 @@ struct FailedStart {
 class FailedStartTest : public WindowTest, public ::testing::WithParamInterface<FailedStart> {};
 
 TEST_P(FailedStartTest, LogsOnePanicAndEndsWith101) {
-    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{"BRUMO_TEST_PANIC", GetParam().step}});
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{GetParam().variable, GetParam().value}});
     auto code = brumo.process().wait(60s);
     ASSERT_TRUE(code.has_value()) << "still running";
     EXPECT_EQ(*code, 101);
@@ -606,22 +610,25 @@ TEST_P(FailedStartTest, LogsOnePanicAndEndsWith101) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStartTest,
     ::testing::Values(
-        FailedStart{"context", "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
-                               "PANIC: panicked at [^\n]*run\\.cpp:[0-9]+:[0-9]+:\n"
-                               "forced panic while generating the application context \\(test "
-                               "build\\)\n"},
-        FailedStart{"plugin", "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
-                              "BRUMO_DEBUG: Context generated\n"
-                              "PANIC: panicked at [^\n]*run\\.cpp:[0-9]+:[0-9]+:\n"
-                              "valid plugin: [^\n]+\n"},
-        FailedStart{"setup", "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
-                             "BRUMO_DEBUG: Context generated\n"
-                             "PANIC: panicked at [^\n]*backend\\.cpp:[0-9]+:[0-9]+:\n"
-                             "Failed to setup app: forced setup failure \\(test build\\)\n"}),
+        // The panic comes from inside generate_context, where a defect of the build would.
+        FailedStart{"context", "BRUMO_TEST_PANIC_IN_CONTEXT", "1",
+                    "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
+                    "PANIC: panicked at [^\n]*context\\.cpp:[0-9]+:[0-9]+:\n"
+                    "called `Result::unwrap\\(\\)` on an `Err` value\n"},
+        FailedStart{"plugin", "BRUMO_TEST_PANIC", "plugin",
+                    "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
+                    "BRUMO_DEBUG: Context generated\n"
+                    "PANIC: panicked at [^\n]*run\\.cpp:[0-9]+:[0-9]+:\n"
+                    "valid plugin: [^\n]+\n"},
+        FailedStart{"setup", "BRUMO_TEST_PANIC", "setup",
+                    "--- BRUMO STARTUP ---\nBRUMO_DEBUG: run\\(\\) has started\n"
+                    "BRUMO_DEBUG: Context generated\n"
+                    "PANIC: panicked at [^\n]*backend\\.cpp:[0-9]+:[0-9]+:\n"
+                    "Failed to setup app: forced setup failure \\(test build\\)\n"}),
     [](const auto& info) { return std::string(info.param.step); });
 
 TEST_F(WindowTest, ContextPanicWritesOneLineToStandardError) {
-    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{"BRUMO_TEST_PANIC", "context"}});
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {{"BRUMO_TEST_PANIC_IN_CONTEXT", "1"}});
     ASSERT_EQ(brumo.process().wait(60s), std::optional<int>(101));
     // The session bus adds its own lines; the program's is the one that starts "BRUMO:".
     std::string err = brumo.process().stderr_text();

@@ -283,16 +283,24 @@ class TestHost final : public Backend {
     }
 
   private:
-    // Requests from another origin, for another host name (DNS rebinding) or without the token
-    // never reach the bridge.
+    // Without the token a request from another origin never reaches the bridge or the test
+    // endpoints.
     bool trusted(const httplib::Request& request) const {
-        if (request.get_header_value("Host") != host_) {
-            return false;
-        }
         return same_token(request.get_header_value(token_header), token_);
     }
 
     void routes() {
+        // A request for another host name (a name rebound to 127.0.0.1) gets nothing at all:
+        // not even the page, which carries the token.
+        server_.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response& response) {
+                if (request.get_header_value("Host") == host_) {
+                    return httplib::Server::HandlerResponse::Unhandled;
+                }
+                response.status = 403;
+                response.set_content("forbidden", "text/plain");
+                return httplib::Server::HandlerResponse::Handled;
+            });
         server_.Post(invoke_path, [this](const httplib::Request& request,
                                          httplib::Response& response) {
             if (!trusted(request)) {

@@ -404,6 +404,16 @@ TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
     EXPECT_EQ(brumo.value("return window.__BRUMO__.windowLabel;"), "main");
     EXPECT_EQ(brumo.value("return location.origin;"), "brumo://localhost");
     EXPECT_EQ(brumo.value("return document.title;"), "Brumo");
+    // The scheme serves by the path alone: a query names the same asset, a path that names
+    // none gets the page shell, and the type follows the path.
+    EXPECT_EQ(brumo.value("const out = []; for (const p of ['/index.html?v=2#top', "
+                          "'/no/such/page?x=1', '/flame.svg?x']) { const r = await fetch(p); "
+                          "const text = await r.text(); out.push([r.status, "
+                          "r.headers.get('content-type'), text.startsWith('<!doctype html>')]); "
+                          "} return out;"),
+              (nlohmann::json{{200, "text/html", true},
+                              {200, "text/html", true},
+                              {200, "image/svg+xml", !BRUMO_PAGE_BUILT}}));
 
     nlohmann::json list = brumo.value("return await window.__BRUMO__.invoke('get_mp3_metadata', "
                                       "{dirPath: " +

@@ -320,6 +320,10 @@ class Desktop {
         WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
         webkit_uri_scheme_response_set_status(response, 200, "OK");
         webkit_uri_scheme_response_set_content_type(response, served->mime_type.c_str());
+        // Also as a header, so that the page's own requests see the type as over HTTP.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(headers, "Content-Type", served->mime_type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);

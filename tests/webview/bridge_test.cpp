@@ -181,14 +181,13 @@ TEST(Bridge, MessageArgumentsReachTheRouterUnchanged) {
 
 TEST(Bridge, AdmittedKeysTheHostCannotServeGetAClearText) {
     Host host([](CommandRequest&) { return true; });
-    for (const char* key : {"plugin:menu|new", "plugin:tray|set_title",
-                            "plugin:window|activity_name", "plugin:fs|read_text_file_lines_next"}) {
-        Answer answer = host.call(key, {{"label", "main"}, {"rid", 1}});
+    for (const char* key :
+         {"plugin:menu|new", "plugin:tray|set_title", "plugin:window|activity_name",
+          "plugin:fs|read_text_file_lines_next", "plugin:fs|read_text_file_lines"}) {
+        Answer answer = host.call(key, {{"label", "main"}, {"rid", 1}, {"path", "/a.txt"}});
         EXPECT_FALSE(answer.ok) << key;
-        std::string text = text_of(answer);
-        EXPECT_TRUE(text == std::string("Command ") + key + " is not implemented by this host" ||
-                    text.starts_with("forbidden path: ") || text.starts_with("invalid args"))
-            << key << ": " << text;
+        EXPECT_EQ(text_of(answer),
+                  std::string("Command ") + key + " is not implemented by this host");
     }
     EXPECT_EQ(text_of(host.call("plugin:menu|new", {})),
               "Command plugin:menu|new is not implemented by this host");

@@ -4,6 +4,7 @@
 #include "webview/acl/scope.hpp"
 #include "webview/plugins/args.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -165,6 +166,13 @@ class FileSystem {
         const std::string& c = call.command;
         if (c == "write") {
             return write(call);
+        }
+        static constexpr std::string_view with_path[] = {
+            "read_file", "read_text_file", "write_file", "remove",
+            "exists",    "mkdir",          "read_dir",   "open"};
+        if (std::find(std::begin(with_path), std::end(with_path), c) == std::end(with_path)) {
+            // Say so before asking for a path the command may not even take.
+            return std::unexpected(not_implemented_text(call.key));
         }
         auto path = scoped_path(call);
         if (!path) {

@@ -47,23 +47,6 @@ template <typename Int> void append_integer(std::string& out, Int value) {
     out.append(buf, r.ptr);
 }
 
-// Decodes the code point of a well-formed sequence of `n` bytes.
-char32_t decode(std::string_view s, std::size_t n) {
-    const auto b = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(s[i]));
-    };
-    switch (n) {
-    case 1:
-        return b(0);
-    case 2:
-        return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3:
-        return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-        return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    }
-}
-
 } // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -197,7 +180,7 @@ std::string debug_quoted(std::string_view text) {
             i += bad;
             continue;
         }
-        const char32_t cp = decode(text.substr(i), n);
+        const char32_t cp = utf8_decode_sequence(text.substr(i), n);
         switch (cp) {
         case U'\0':
             out += "\\0";

@@ -33,23 +33,6 @@ constexpr std::array<Rule, 5> rules = {{
     {"song_pipe_artist", " | ", false, false, texts::no_pipe},
 }};
 
-// Decodes one well-formed UTF-8 sequence of `n` bytes.
-char32_t code_point(std::string_view s, std::size_t n) {
-    const auto b = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(s[i]));
-    };
-    switch (n) {
-    case 1:
-        return b(0);
-    case 2:
-        return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3:
-        return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-        return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    }
-}
-
 // Unicode's White_Space property.
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -65,7 +48,7 @@ std::string_view trim_white_space(std::string_view text) {
     while (start < text.size()) {
         std::size_t bad = 0;
         const std::size_t n = utf8_sequence_length(text.substr(start), &bad);
-        if (n == 0 || !is_white_space(code_point(text.substr(start), n))) {
+        if (n == 0 || !is_white_space(utf8_decode_sequence(text.substr(start), n))) {
             break;
         }
         start += n;
@@ -81,7 +64,7 @@ std::string_view trim_white_space(std::string_view text) {
         std::size_t bad = 0;
         const std::string_view last = text.substr(begin);
         const std::size_t n = utf8_sequence_length(last, &bad);
-        if (n != last.size() || !is_white_space(code_point(last, n))) {
+        if (n != last.size() || !is_white_space(utf8_decode_sequence(last, n))) {
             break;
         }
         text.remove_suffix(n);

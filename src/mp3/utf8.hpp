@@ -13,6 +13,10 @@ namespace brumo::mp3 {
 // U+FFFD replaces, as Unicode's "substitution of maximal subparts" prescribes.
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t* bad);
 
+// The code point of the well-formed sequence of `n` bytes (as utf8_sequence_length gave it) at
+// the start of `bytes`.
+char32_t utf8_decode_sequence(std::string_view bytes, std::size_t n);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // `bytes` with every ill-formed part replaced by U+FFFD.

@@ -78,10 +78,17 @@ async function measure(browser, url, count) {
     keystrokes.push(await page.evaluate(() => window.__bench.keystroke));
     if (process.env.BENCH_VERBOSE) console.log(count, JSON.stringify(query), expectedRows(records, query).count, keystrokes.at(-1).toFixed(0));
   }
-  const rows = await page.locator("tbody tr[data-path]:not([hidden])").count();
-  await page.close();
+  const rows = await page.locator("tbody tr[data-path]:not([hidden]):not([data-filtered])").count();
   if (rows !== count) throw new Error(`expected ${count} rows after the search was cleared, saw ${rows}`);
-  return { table, keystrokes };
+
+  // Not a target of its own: a header click moves every row, so it shows what the table's
+  // structure costs a sort.
+  const sorts = [];
+  for (const order of ["asc", "desc"]) {
+    sorts.push(await page.evaluate(([want]) => window.__bench.sortPainted("アーティスト", want), [expectedRows(records, "", "artist", order)]));
+  }
+  await page.close();
+  return { table, keystrokes, sorts };
 }
 
 const dist = option("dist") ?? buildPage();
@@ -106,12 +113,14 @@ try {
   for (const count of sizes) {
     const tables = [];
     const keys = [];
+    const sorts = [];
     for (let run = 0; run < runs; run++) {
-      const { table, keystrokes } = await measure(browser, url, count);
+      const { table, keystrokes, sorts: s } = await measure(browser, url, count);
       tables.push(table);
       keys.push(...keystrokes);
+      sorts.push(...s);
     }
-    results.push({ count, table: median(tables), keyMedian: median(keys), keyMax: Math.max(...keys) });
+    results.push({ count, table: median(tables), keyMedian: median(keys), keyMax: Math.max(...keys), sort: median(sorts) });
   }
 } finally {
   await browser.close();
@@ -120,10 +129,12 @@ try {
 
 const pad = (v, n) => String(v).padStart(n);
 console.log(`page benchmark (${runs} runs per size, ${KEYS.length} keystrokes per run; Chromium ${browser.version()})`);
-console.log(`${pad("records", 8)} ${pad("scan -> painted table", 22)} ${pad("keystroke median", 17)} ${pad("keystroke max", 14)}`);
+console.log(
+  `${pad("records", 8)} ${pad("scan -> painted table", 22)} ${pad("keystroke median", 17)} ${pad("keystroke max", 14)} ${pad("sort median", 12)}`,
+);
 for (const r of results) {
   console.log(
-    `${pad(r.count, 8)} ${pad(`${r.table.toFixed(0)} ms`, 22)} ${pad(`${r.keyMedian.toFixed(0)} ms`, 17)} ${pad(`${r.keyMax.toFixed(0)} ms`, 14)}`,
+    `${pad(r.count, 8)} ${pad(`${r.table.toFixed(0)} ms`, 22)} ${pad(`${r.keyMedian.toFixed(0)} ms`, 17)} ${pad(`${r.keyMax.toFixed(0)} ms`, 14)} ${pad(`${r.sort.toFixed(0)} ms`, 12)}`,
   );
 }
 const at5k = results.find((r) => r.count === 5000);

@@ -4,7 +4,11 @@
 // after the time is taken, so the probe adds nothing to what it measures.
 (() => {
   const bench = window.__bench;
-  const shownRows = () => [...document.querySelectorAll("tbody tr[data-path]")].filter((r) => !r.hidden);
+  // Live, so reading its length each frame costs nothing (one of them is the header's).
+  const allRows = document.getElementsByTagName("tr");
+  // A row the search hides is marked (the page's earlier builds used the hidden attribute).
+  const shown = (row) => !row.hidden && !row.hasAttribute("data-filtered");
+  const shownRows = () => [...document.querySelectorAll("tbody tr[data-path]")].filter(shown);
   const rowsMatch = (want) => {
     const rows = shownRows();
     if (rows.length !== want.count) return false;
@@ -30,8 +34,18 @@
     whenPainted(
       want,
       () => bench.scanAnsweredAt,
-      () => bench.scanAnsweredAt !== null && (document.querySelector("tbody")?.children.length ?? 0) >= want.count,
+      () => bench.scanAnsweredAt !== null && allRows.length - 1 >= want.count,
     );
+
+  // A click on a sortable header, to the painted table in the new order.
+  bench.sortPainted = (label, want) => {
+    const header = [...document.querySelectorAll("thead th")].find((th) => th.textContent.trim() === label);
+    const indicator = () => header.querySelector("[data-sort-indicator]")?.getAttribute("data-sort-indicator") ?? null;
+    const before = indicator();
+    const clickedAt = performance.now();
+    header.click();
+    return whenPainted(want, () => clickedAt, () => indicator() !== before);
+  };
 
   bench.armKeystroke = (want) => {
     let pressedAt = null;

@@ -50,8 +50,11 @@ export function expectedMatches(records, query) {
   ).length;
 }
 
-/** The paths of the first and last rows for a search text, sorted by file name ascending. */
-export function expectedRows(records, query) {
+/**
+ * The paths of the first and last rows for a search text and a sort (the page's own rules:
+ * lower-cased keys, a missing artist as the empty text, ties in scan order).
+ */
+export function expectedRows(records, query, field = "filename", order = "asc") {
   const needle = query.toLowerCase();
   const kept =
     query.trim() === ""
@@ -59,8 +62,10 @@ export function expectedRows(records, query) {
       : records.filter((f) =>
           [f.filename, f.title, f.artist, f.album].some((v) => (v ?? "").toLowerCase().includes(needle)),
         );
-  const keyed = kept.map((f, i) => ({ f, i, k: f.filename.toLowerCase() }));
-  keyed.sort((a, b) => (a.k < b.k ? -1 : a.k > b.k ? 1 : a.i - b.i));
+  const key = (f) => (field === "artist" ? (f.artist ?? "") : f.filename).toLowerCase();
+  const direction = order === "desc" ? -1 : 1;
+  const keyed = kept.map((f, i) => ({ f, i, k: key(f) }));
+  keyed.sort((a, b) => (a.k < b.k ? -direction : a.k > b.k ? direction : a.i - b.i));
   return {
     query,
     count: keyed.length,

@@ -2,8 +2,8 @@
 import type { Locator, Page } from "@playwright/test";
 import { expect, type Mp3Spec, type TestHost } from "./fixtures";
 
-/** The table's body rows that are shown (a search hides the others), in order. */
-export const rows = (page: Page): Locator => page.locator("tbody tr[data-path]:not([hidden])");
+/** The table's body rows that are shown (a search marks the others), in order. */
+export const rows = (page: Page): Locator => page.locator("tbody tr[data-path]:not([data-filtered])");
 
 /** One row by its file name. */
 export const row = (page: Page, filename: string): Locator =>

@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { record } from "@/lib/testRecords";
 import type { Mp3Metadata, SortField, SortOrder } from "@/lib/types";
-import FileTable from "./FileTable";
+import FileTable, { FILTERED, ROWS_PER_BODY } from "./FileTable";
 
 function renderTable(
   overrides: { files?: Mp3Metadata[]; allFiles?: Mp3Metadata[]; sortField?: SortField; sortOrder?: SortOrder } = {},
@@ -22,6 +22,23 @@ function renderTable(
   };
   render(<FileTable {...props} />);
   return props;
+}
+
+function renderTableWith(overrides: { files: Mp3Metadata[]; allFiles: Mp3Metadata[] }) {
+  const props = {
+    selectedPath: null,
+    sortField: "filename" as SortField,
+    sortOrder: "asc" as SortOrder,
+    onSort: vi.fn(),
+    onSelect: vi.fn(),
+    onDoubleClick: vi.fn(),
+    onEdit: vi.fn(),
+    onDelete: vi.fn(),
+    onOrganize: vi.fn(),
+    ...overrides,
+  };
+  const { rerender } = render(<FileTable {...props} />);
+  return { props, rerender: (next: typeof props) => rerender(<FileTable {...next} />) };
 }
 
 const row = (filename: string) => screen.getByText(filename).closest("tr")!;
@@ -96,19 +113,50 @@ describe("FileTable", () => {
     expect(marks[0].closest("th")!.textContent).toBe("アーティスト");
   });
 
-  it("keeps the rows a search hides in the document, hidden, and marks the last one shown", () => {
+  it("keeps the rows a search hides in the document, marked, and marks the last one shown", () => {
     const all = ["a.mp3", "b.mp3", "c.mp3", "d.mp3"].map((filename) => record({ filename }));
     renderTable({ files: [all[0], all[2]], allFiles: all });
     const state = () =>
       [...document.querySelectorAll("tbody tr")].map(
-        (tr) => `${tr.textContent!.slice(0, 5)}${(tr as HTMLElement).hidden ? " hidden" : ""}${tr.hasAttribute("data-last") ? " last" : ""}`,
+        (tr) =>
+          `${tr.textContent!.slice(0, 5)}${tr.hasAttribute(FILTERED) ? " filtered" : ""}${tr.hasAttribute("data-last") ? " last" : ""}`,
       );
-    expect(state()).toEqual(["a.mp3", "b.mp3 hidden", "c.mp3 last", "d.mp3 hidden"]);
+    expect(state()).toEqual(["a.mp3", "b.mp3 filtered", "c.mp3 last", "d.mp3 filtered"]);
+    // Not the hidden attribute: sibling rules of the stylesheet would restyle every later row.
+    expect(document.querySelectorAll("tbody tr[hidden]")).toHaveLength(0);
     expect(screen.queryByText("該当するファイルが見つかりません")).toBeNull();
     cleanup();
     renderTable({ files: [], allFiles: all });
-    expect(state()).toEqual(["a.mp3 hidden", "b.mp3 hidden", "c.mp3 hidden", "d.mp3 hidden"]);
+    expect(state()).toEqual(["a.mp3 filtered", "b.mp3 filtered", "c.mp3 filtered", "d.mp3 filtered"]);
     expect(screen.getByText("該当するファイルが見つかりません")).toBeTruthy();
+  });
+
+  it("puts the rows in order into bodies of a fixed size, each as high as its shown rows", () => {
+    const count = ROWS_PER_BODY * 2 + 3;
+    const all = Array.from({ length: count }, (_, i) => record({ filename: `${String(i).padStart(4, "0")}.mp3` }));
+    // Every third record is shown.
+    const shown = all.filter((_, i) => i % 3 === 0);
+    const { rerender, props } = renderTableWith({ files: shown, allFiles: all });
+    const bodies = [...document.querySelectorAll("tbody")];
+    expect(bodies.map((b) => b.children.length)).toEqual([ROWS_PER_BODY, ROWS_PER_BODY, 3]);
+    expect([...document.querySelectorAll("tbody tr")].map((tr) => tr.getAttribute("data-path"))).toEqual(
+      all.map((f) => f.path),
+    );
+    const shownIn = (body: Element) => [...body.children].filter((tr) => !tr.hasAttribute(FILTERED)).length;
+    expect(bodies.map(shownIn)).toEqual([22, 21, 1]);
+    expect(bodies.map((b) => (b as HTMLElement).style.getPropertyValue("contain-intrinsic-block-size"))).toEqual(
+      bodies.map((b) => `calc(var(--file-row-height) * ${shownIn(b)})`),
+    );
+    expect(document.querySelectorAll("tr[data-last]")).toHaveLength(1);
+    expect(document.querySelector("tr[data-last]")!.getAttribute("data-path")).toBe(shown.at(-1)!.path);
+
+    // Clearing the search shows every row and sizes every body for all of its rows.
+    rerender({ ...props, files: all, allFiles: all });
+    expect(document.querySelectorAll(`tbody tr[${FILTERED}]`)).toHaveLength(0);
+    expect(
+      [...document.querySelectorAll("tbody")].map((b) => (b as HTMLElement).style.getPropertyValue("contain-intrinsic-block-size")),
+    ).toEqual([ROWS_PER_BODY, ROWS_PER_BODY, 3].map((n) => `calc(var(--file-row-height) * ${n})`));
+    expect(document.querySelector("tr[data-last]")!.getAttribute("data-path")).toBe(all.at(-1)!.path);
   });
 
   it("keeps the header and shows the notice for an empty list", () => {

@@ -26,27 +26,53 @@ interface FileTableProps {
   onOrganize: (path: string, rule: OrganizeRule) => void;
 }
 
+// A row the search hides carries this attribute. Not the `hidden` attribute: the
+// stylesheet's sibling rules (space-y-*) name that one, so flipping it on a row would
+// restyle every row after it too.
+export const FILTERED = "data-filtered";
+
+// The rows come in bodies of this many. Each body skips its styling, layout and paint
+// while it is off screen (content-visibility), so a keystroke that shows or hides
+// thousands of rows does that work only for the bodies in view; every row stays in the
+// document.
+export const ROWS_PER_BODY = 64;
+
 /**
- * Hides the rows whose records `files` does not hold, and marks the last shown row (it
- * draws no bottom border). Runs before the browser paints, so no hidden row is seen.
- * The rows are `allFiles` in order, so the i-th row shows the i-th record.
+ * Hides the rows whose records `files` does not hold, sizes each body to its shown rows,
+ * and marks the last shown row (it draws no bottom border). Runs before the browser
+ * paints, so no hidden row is seen. The rows are `allFiles` in order, so the i-th row
+ * shows the i-th record.
  */
 function useSearchVisibility(
-  body: RefObject<HTMLTableSectionElement | null>,
+  table: RefObject<HTMLTableElement | null>,
   files: Mp3Metadata[],
   allFiles: Mp3Metadata[],
 ) {
   const lastShown = useRef<HTMLElement | null>(null);
   useLayoutEffect(() => {
-    const rows = body.current?.children;
-    if (!rows || rows.length !== allFiles.length) return;
+    const bodies = table.current?.tBodies;
+    if (!bodies) return;
     const shown = files.length === allFiles.length ? null : new Set(files);
     let last: HTMLElement | null = null;
-    for (let i = 0; i < rows.length; i++) {
-      const row = rows[i] as HTMLElement;
-      const hide = shown !== null && !shown.has(allFiles[i]);
-      if (row.hidden !== hide) row.hidden = hide;
-      if (!hide) last = row;
+    let index = 0;
+    for (let b = 0; b < bodies.length; b++) {
+      const body = bodies[b];
+      const rows = body.children;
+      let count = 0;
+      for (let r = 0; r < rows.length; r++, index++) {
+        const row = rows[r] as HTMLElement;
+        const hide = shown !== null && !shown.has(allFiles[index]);
+        if (row.hasAttribute(FILTERED) !== hide) row.toggleAttribute(FILTERED, hide);
+        if (!hide) {
+          last = row;
+          count++;
+        }
+      }
+      // An off-screen body is as high as its shown rows (the row height is the stylesheet's).
+      const height = `calc(var(--file-row-height) * ${count})`;
+      if (body.style.getPropertyValue("contain-intrinsic-block-size") !== height) {
+        body.style.setProperty("contain-intrinsic-block-size", height);
+      }
     }
     if (lastShown.current !== last) {
       lastShown.current?.removeAttribute("data-last");
@@ -74,8 +100,8 @@ function FileTable({
 }: FileTableProps) {
   const [copiedName, setCopiedName] = useState<string | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<Mp3Metadata | null>(null);
-  const body = useRef<HTMLTableSectionElement>(null);
-  useSearchVisibility(body, files, allFiles);
+  const tableRef = useRef<HTMLTableElement>(null);
+  useSearchVisibility(tableRef, files, allFiles);
 
   const copyFilename = useCallback((name: string) => {
     navigator.clipboard.writeText(name).then(
@@ -107,18 +133,16 @@ function FileTable({
     [allFiles, selectedPath, copiedName, onSelect, onDoubleClick, onEdit, onOrganize, copyFilename],
   );
 
-  // The same element while the rows are the same: React then skips the whole body, and
-  // a keystroke that only hides rows costs nothing per row here. The first rows after an
-  // empty list come in a new body, built whole before it is inserted once; inserting
-  // thousands of new rows one by one into a mounted body costs React time per pair.
-  const tableBody = useMemo(
-    () => (
-      <tbody key={allFiles.length === 0 ? "empty" : "rows"} ref={body}>
-        {rowElements}
-      </tbody>
-    ),
-    [rowElements, allFiles.length === 0],
-  );
+  // The same elements while the rows are the same: React then skips every body, and a
+  // keystroke that only hides rows costs nothing per row here. The first rows after an
+  // empty list come in new bodies, each built whole before it is inserted once.
+  const tableBodies = useMemo(() => {
+    const bodies: ReactNode[] = [];
+    for (let start = 0; start < rowElements.length; start += ROWS_PER_BODY) {
+      bodies.push(<tbody key={start}>{rowElements.slice(start, start + ROWS_PER_BODY)}</tbody>);
+    }
+    return bodies;
+  }, [rowElements]);
 
   const header = (label: ReactNode, field?: SortField, className?: string) => (
     <th
@@ -146,7 +170,7 @@ function FileTable({
   return (
     <div className="h-full rounded-md border overflow-hidden">
       <div className="h-full overflow-auto">
-        <table className="file-table w-full caption-bottom text-sm">
+        <table ref={tableRef} className="file-table w-full caption-bottom text-sm">
           <thead className="sticky top-0 z-10 bg-background border-b">
             <tr>
               {header("ファイル名", "filename")}
@@ -162,7 +186,7 @@ function FileTable({
               {header("アクション", undefined, "text-right")}
             </tr>
           </thead>
-          {tableBody}
+          {tableBodies}
         </table>
         {files.length === 0 ? (
           <div className="flex min-h-[300px] flex-col items-center justify-center gap-2 text-muted-foreground">

@@ -109,6 +109,8 @@ class ReplacementFile {
   private:
     ReplacementFile(std::filesystem::path target, std::filesystem::path temp, File file)
         : target_(std::move(target)), temp_(std::move(temp)), file_(std::move(file)) {}
+    // commit() once the file is known complete: the system's part of it.
+    std::expected<void, std::error_code> replace_target();
     std::filesystem::path target_;
     std::filesystem::path temp_;
     File file_;

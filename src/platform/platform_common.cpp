@@ -1,5 +1,5 @@
-// The parts of the platform layer that are the same on every system: pure text work and the
-// write-failure test hook.
+// The parts of the platform layer that are the same on every system: pure text work, the
+// write-failure test hook and what is built on File alone.
 
 #include "platform/detail.hpp"
 #include "platform/platform.hpp"
@@ -77,6 +77,27 @@ bool renameat2_is_refused() {
 
 } // namespace detail
 
+File::~File() {
+    close();
+}
+
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid_handle())) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, invalid_handle());
+    }
+    return *this;
+}
+
+ReplacementFile::~ReplacementFile() {
+    file_.close();
+    if (!committed_ && !temp_.empty()) {
+        (void)remove_file(temp_);
+    }
+}
+
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
       file_(std::move(other.file_)), written_(other.written_), failed_(other.failed_),
@@ -93,6 +114,57 @@ std::expected<void, std::error_code> ReplacementFile::write(std::span<const std:
     }
     written_ += bytes.size();
     return {};
+}
+
+std::expected<void, std::error_code> ReplacementFile::commit() {
+    if (committed_ || !file_.is_open()) {
+        return std::unexpected(detail::bad_handle_error());
+    }
+    if (failed_) {
+        return std::unexpected(detail::incomplete_file_error());
+    }
+    return replace_target();
+}
+
+std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& p) {
+    auto file = File::open_read(p);
+    if (!file) {
+        return std::unexpected(file.error());
+    }
+    auto size = detail::whole_file_size(*file);
+    if (!size) {
+        return std::unexpected(size.error());
+    }
+    const std::size_t wanted = static_cast<std::size_t>(*size);
+    std::string out;
+    std::error_code failure;
+    out.resize_and_overwrite(wanted, [&](char* data, std::size_t) {
+        // libstdc++ 12 passes the capacity as the size argument: use our own.
+        auto got = file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(data), wanted));
+        if (!got) {
+            failure = got.error();
+            return std::size_t{0};
+        }
+        return *got;
+    });
+    if (failure) {
+        return std::unexpected(failure);
+    }
+    // The file may have grown since the size was taken: read on to its end.
+    if (out.size() == wanted) {
+        std::uint8_t chunk[64 * 1024];
+        for (;;) {
+            auto got = file->read_at(out.size(), chunk);
+            if (!got) {
+                return std::unexpected(got.error());
+            }
+            if (*got == 0) {
+                break;
+            }
+            out.append(reinterpret_cast<const char*>(chunk), *got);
+        }
+    }
+    return out;
 }
 
 } // namespace brumo::platform

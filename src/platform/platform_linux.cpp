@@ -144,20 +144,6 @@ canonical_path(const std::filesystem::path& p) {
 
 // ---- File
 
-File::~File() {
-    close();
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid_handle())) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, invalid_handle());
-    }
-    return *this;
-}
-
 void File::close() noexcept {
     if (handle_ >= 0) {
         ::close(handle_);
@@ -290,22 +276,12 @@ namespace detail {
 std::error_code bad_handle_error() {
     return error_of(EBADF);
 }
+std::error_code incomplete_file_error() {
+    return error_of(EIO);
+}
 } // namespace detail
 
-ReplacementFile::~ReplacementFile() {
-    file_.close();
-    if (!committed_ && !temp_.empty()) {
-        ::unlink(temp_.c_str());
-    }
-}
-
-std::expected<void, std::error_code> ReplacementFile::commit() {
-    if (committed_ || !file_.is_open()) {
-        return std::unexpected(error_of(EBADF));
-    }
-    if (failed_) {
-        return std::unexpected(error_of(EIO));
-    }
+std::expected<void, std::error_code> ReplacementFile::replace_target() {
     // The target as it is now: its owner and permission bits go to the new file. The owner
     // first, since a change of owner clears set-user-ID and set-group-ID; both before the
     // flush, so that what is flushed is the file as it will stand.
@@ -336,13 +312,10 @@ std::expected<void, std::error_code> ReplacementFile::commit() {
 
 // ---- whole files, moves and removal
 
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& p) {
-    auto file = File::open_read(p);
-    if (!file) {
-        return std::unexpected(file.error());
-    }
+namespace detail {
+std::expected<std::uint64_t, std::error_code> whole_file_size(const File& file) {
     struct stat st {};
-    if (::fstat(file->native_handle(), &st) != 0) {
+    if (::fstat(file.native_handle(), &st) != 0) {
         return std::unexpected(last_error());
     }
     if (S_ISDIR(st.st_mode)) {
@@ -352,37 +325,9 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
         // A device or pipe has no end to read up to.
         return std::unexpected(error_of(EINVAL));
     }
-    std::string out;
-    const std::size_t wanted = static_cast<std::size_t>(st.st_size);
-    std::error_code failure;
-    out.resize_and_overwrite(wanted, [&](char* data, std::size_t) {
-        // libstdc++ 12 passes the capacity as the size argument: use our own.
-        auto got = file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(data), wanted));
-        if (!got) {
-            failure = got.error();
-            return std::size_t{0};
-        }
-        return *got;
-    });
-    if (failure) {
-        return std::unexpected(failure);
-    }
-    // The file may have grown since the size was taken: read on to its end.
-    if (out.size() == wanted) {
-        std::uint8_t chunk[64 * 1024];
-        for (;;) {
-            auto got = file->read_at(out.size(), chunk);
-            if (!got) {
-                return std::unexpected(got.error());
-            }
-            if (*got == 0) {
-                break;
-            }
-            out.append(reinterpret_cast<const char*>(chunk), *got);
-        }
-    }
-    return out;
+    return static_cast<std::uint64_t>(st.st_size);
 }
+} // namespace detail
 
 std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
                                                      const std::filesystem::path& to) {

@@ -156,20 +156,6 @@ canonical_path(const std::filesystem::path& p) {
 
 // ---- File
 
-File::~File() {
-    close();
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, invalid_handle())) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, invalid_handle());
-    }
-    return *this;
-}
-
 void File::close() noexcept {
     if (handle_ != invalid_handle()) {
         ::CloseHandle(handle_);
@@ -302,22 +288,12 @@ namespace detail {
 std::error_code bad_handle_error() {
     return error_of(ERROR_INVALID_HANDLE);
 }
+std::error_code incomplete_file_error() {
+    return error_of(ERROR_WRITE_FAULT);
+}
 } // namespace detail
 
-ReplacementFile::~ReplacementFile() {
-    file_.close();
-    if (!committed_ && !temp_.empty()) {
-        ::DeleteFileW(temp_.c_str());
-    }
-}
-
-std::expected<void, std::error_code> ReplacementFile::commit() {
-    if (committed_ || !file_.is_open()) {
-        return std::unexpected(error_of(ERROR_INVALID_HANDLE));
-    }
-    if (failed_) {
-        return std::unexpected(error_of(ERROR_WRITE_FAULT));
-    }
+std::expected<void, std::error_code> ReplacementFile::replace_target() {
     if (auto synced = file_.sync(); !synced) {
         return synced;
     }
@@ -343,45 +319,12 @@ std::expected<void, std::error_code> ReplacementFile::commit() {
 
 // ---- whole files, moves and removal
 
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& p) {
-    auto file = File::open_read(p);
-    if (!file) {
-        return std::unexpected(file.error());
-    }
-    auto size = file->size();
-    if (!size) {
-        return std::unexpected(size.error());
-    }
-    const std::size_t wanted = static_cast<std::size_t>(*size);
-    std::string out;
-    std::error_code failure;
-    out.resize_and_overwrite(wanted, [&](char* data, std::size_t) {
-        // libstdc++ 12 passes the capacity as the size argument: use our own.
-        auto got = file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(data), wanted));
-        if (!got) {
-            failure = got.error();
-            return std::size_t{0};
-        }
-        return *got;
-    });
-    if (failure) {
-        return std::unexpected(failure);
-    }
-    if (out.size() == wanted) {
-        std::uint8_t chunk[64 * 1024];
-        for (;;) {
-            auto got = file->read_at(out.size(), chunk);
-            if (!got) {
-                return std::unexpected(got.error());
-            }
-            if (*got == 0) {
-                break;
-            }
-            out.append(reinterpret_cast<const char*>(chunk), *got);
-        }
-    }
-    return out;
+namespace detail {
+std::expected<std::uint64_t, std::error_code> whole_file_size(const File& file) {
+    // A folder does not open for reading here (access denied), so only the length is wanted.
+    return file.size();
 }
+} // namespace detail
 
 std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
                                                      const std::filesystem::path& to) {

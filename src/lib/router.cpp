@@ -43,10 +43,6 @@ std::string command_not_found_text(std::string_view name) {
     return out;
 }
 
-namespace {
-
-// --- argument texts --------------------------------------------------------------------------
-
 std::string argument_error_text(std::string_view key, std::string_view command,
                                 std::string_view reason) {
     std::string out = "invalid args `";
@@ -65,6 +61,10 @@ std::string missing_key_reason(std::string_view command, std::string_view key) {
     out += key;
     return out;
 }
+
+namespace {
+
+// --- argument texts --------------------------------------------------------------------------
 
 std::string bytes_payload_reason(std::string_view command, std::string_view key) {
     std::string out = "command ";

@@ -11,6 +11,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -58,5 +59,12 @@ mp3_metadata_from_command_arg(const CommandRequest& request);
 
 // "Command <name> not found", the answer for a name the router does not know.
 std::string command_not_found_text(std::string_view name);
+
+// "invalid args `<key>` for command `<command>`: <reason>", how a command's argument is refused,
+// by the router and by the plug-ins alike.
+std::string argument_error_text(std::string_view key, std::string_view command,
+                                std::string_view reason);
+// "command <command> missing required key <key>", the reason for an argument that is absent.
+std::string missing_key_reason(std::string_view command, std::string_view key);
 
 } // namespace brumo

@@ -1,37 +1,9 @@
 #include "webview/plugins/args.hpp"
 
+#include "lib/router.hpp"
+#include "mp3/json_text.hpp"
+
 namespace brumo::webview::plugins {
-
-std::string invalid_args_text(std::string_view command, std::string_view key,
-                              std::string_view reason) {
-    std::string text = "invalid args `";
-    text += key;
-    text += "` for command `";
-    text += command;
-    text += "`: ";
-    text += reason;
-    return text;
-}
-
-std::string describe_json(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::null:
-        return "null";
-    case nlohmann::json::value_t::boolean:
-        return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-        return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float:
-        return "floating point `" + value.dump() + "`";
-    case nlohmann::json::value_t::string:
-        return "string " + json_text(value);
-    case nlohmann::json::value_t::array:
-        return "sequence";
-    default:
-        return "map";
-    }
-}
 
 std::expected<const nlohmann::json*, std::string> required_arg(const PluginCall& call,
                                                                std::string_view key) {
@@ -41,8 +13,7 @@ std::expected<const nlohmann::json*, std::string> required_arg(const PluginCall&
         }
     }
     return std::unexpected(
-        invalid_args_text(call.command, key,
-                          "command " + call.command + " missing required key " + std::string(key)));
+        argument_error_text(key, call.command, missing_key_reason(call.command, key)));
 }
 
 std::expected<std::string, std::string> string_arg(const PluginCall& call, std::string_view key) {
@@ -51,8 +22,8 @@ std::expected<std::string, std::string> string_arg(const PluginCall& call, std::
         return std::unexpected(value.error());
     }
     if (!(*value)->is_string()) {
-        return std::unexpected(invalid_args_text(
-            call.command, key, "invalid type: " + describe_json(**value) + ", expected a string"));
+        return std::unexpected(
+            argument_error_text(key, call.command, mp3::invalid_type_message(**value, "a string")));
     }
     return (*value)->get<std::string>();
 }
@@ -67,8 +38,8 @@ std::expected<std::optional<std::string>, std::string> optional_string_arg(const
         return std::nullopt;
     }
     if (!it->is_string()) {
-        return std::unexpected(invalid_args_text(
-            call.command, key, "invalid type: " + describe_json(*it) + ", expected a string"));
+        return std::unexpected(
+            argument_error_text(key, call.command, mp3::invalid_type_message(*it, "a string")));
     }
     return it->get<std::string>();
 }

@@ -1,4 +1,4 @@
-// Reading a plug-in call's arguments, with refusals in the same form as the router's.
+// Reading a plug-in call's arguments, with refusals in the same words as the router's.
 #pragma once
 
 #include "webview/bridge/plugin.hpp"
@@ -10,12 +10,8 @@
 
 namespace brumo::webview::plugins {
 
-// "invalid args `<key>` for command `<command>`: <reason>"
-std::string invalid_args_text(std::string_view command, std::string_view key,
-                              std::string_view reason);
-// How a JSON value is named in a refusal: "null", "boolean `true`", "integer `5`",
-// "floating point `1.5`", "string \"x\"", "sequence", "map".
-std::string describe_json(const nlohmann::json& value);
+// The refusal texts are the router's: brumo::argument_error_text with the reasons of
+// brumo::missing_key_reason and mp3::invalid_type_message.
 
 // A required member of the argument object, or the refusal text.
 std::expected<const nlohmann::json*, std::string> required_arg(const PluginCall& call,

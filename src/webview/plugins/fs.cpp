@@ -1,5 +1,7 @@
 #include "webview/plugins/fs.hpp"
 
+#include "lib/router.hpp"
+#include "mp3/json_text.hpp"
 #include "platform/platform.hpp"
 #include "webview/acl/scope.hpp"
 #include "webview/plugins/args.hpp"
@@ -75,8 +77,8 @@ std::expected<std::string, std::string> bytes_arg(const PluginCall& call, std::s
         return data.get<std::string>();
     }
     if (!data.is_array()) {
-        return std::unexpected(invalid_args_text(
-            call.command, key, "invalid type: " + describe_json(data) + ", expected bytes"));
+        return std::unexpected(
+            argument_error_text(key, call.command, mp3::invalid_type_message(data, "bytes")));
     }
     std::string bytes;
     bytes.reserve(data.size());
@@ -84,7 +86,7 @@ std::expected<std::string, std::string> bytes_arg(const PluginCall& call, std::s
         if (!item.is_number_integer() || item.get<std::int64_t>() < 0 ||
             item.get<std::int64_t>() > 255) {
             return std::unexpected(
-                invalid_args_text(call.command, key, "expected numbers from 0 to 255"));
+                argument_error_text(key, call.command, "expected numbers from 0 to 255"));
         }
         bytes.push_back(static_cast<char>(item.get<std::int64_t>()));
     }

@@ -1,5 +1,7 @@
 #include "webview/plugins/opener.hpp"
 
+#include "lib/router.hpp"
+#include "mp3/json_text.hpp"
 #include "webview/acl/scope.hpp"
 #include "webview/plugins/args.hpp"
 
@@ -97,15 +99,13 @@ class OpenerPlugin final : public Plugin {
         if (call.args.is_object() && call.args.contains("paths")) {
             const nlohmann::json& list = call.args["paths"];
             if (!list.is_array()) {
-                return std::unexpected(invalid_args_text(call.command, "paths",
-                                                         "invalid type: " + describe_json(list) +
-                                                             ", expected a sequence"));
+                return std::unexpected(argument_error_text(
+                    "paths", call.command, mp3::invalid_type_message(list, "a sequence")));
             }
             for (const auto& item : list) {
                 if (!item.is_string()) {
-                    return std::unexpected(invalid_args_text(
-                        call.command, "paths",
-                        "invalid type: " + describe_json(item) + ", expected a string"));
+                    return std::unexpected(argument_error_text(
+                        "paths", call.command, mp3::invalid_type_message(item, "a string")));
                 }
                 paths.push_back(item.get<std::string>());
             }

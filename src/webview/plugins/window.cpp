@@ -1,4 +1,6 @@
 // plugin:window|...: size and position of the window, and what it can tell about itself.
+#include "lib/router.hpp"
+#include "mp3/json_text.hpp"
 #include "webview/plugins/args.hpp"
 #include "webview/plugins/core.hpp"
 
@@ -54,10 +56,10 @@ read_pair(const PluginCall& call, const char* first, const char* second) {
         return std::tuple{inner[first].get<double>(), inner[second].get<double>(),
                           std::string_view(unit) == "Logical"};
     }
-    return std::unexpected(invalid_args_text(
-        call.command, "value",
+    return std::unexpected(argument_error_text(
+        "value", call.command,
         std::string("expected {\"Logical\": {\"") + first + "\", \"" + second +
-            "\"}} or {\"Physical\": {...}} with numbers, found " + describe_json(v)));
+            "\"}} or {\"Physical\": {...}} with numbers, found " + mp3::describe_json_value(v)));
 }
 
 class WindowPlugin final : public Plugin {
@@ -114,7 +116,7 @@ class WindowPlugin final : public Plugin {
             auto [width, height, logical] = *pair;
             if (width <= 0 || height <= 0) {
                 return std::unexpected(
-                    invalid_args_text(c, "value", "the width and height must be above 0"));
+                    argument_error_text("value", c, "the width and height must be above 0"));
             }
             return done(window_->set_size({width, height, logical}));
         }
@@ -168,7 +170,7 @@ class WindowPlugin final : public Plugin {
             return std::unexpected(y.error());
         }
         if (!finite_number(**x) || !finite_number(**y)) {
-            return std::unexpected(invalid_args_text(call.command, "x", "expected numbers"));
+            return std::unexpected(argument_error_text("x", call.command, "expected numbers"));
         }
         double px = (*x)->get<double>(), py = (*y)->get<double>();
         for (const Monitor& m : window_->monitors()) {

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import App from "./App";
 import { record } from "./lib/testRecords";
@@ -154,5 +154,110 @@ describe("App", () => {
     expect(screen.getByTestId("player-title").textContent).toBe("曲が選択されていません");
     expect(calls.filter(([key]) => key === "delete_mp3")).toEqual([["delete_mp3", { path: "/music/a.mp3" }]]);
     expect(screen.getByTestId("status-message").textContent).toBe("1 個のファイルを読み込みました");
+  });
+
+  it("saving a new name renames first, writes the tags to the new path, closes the editor and rescans", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    let renamed = false;
+    const calls = fakeHost({
+      get_mp3_metadata: () => (renamed ? [record({ filename: "c.mp3", path: "/music/c.mp3" })] : library()),
+      rename_mp3_file: () => {
+        renamed = true;
+        return "/music\\c.mp3";
+      },
+      update_mp3_metadata: () => null,
+    });
+    render(<App />);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.click(screen.getByText("b.mp3").closest("tr")!.querySelector('[title="タグを編集"]')!);
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c.mp3" } });
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("1 個のファイルを読み込みました"));
+    expect(screen.queryByText("メタデータの編集")).toBeNull();
+    const keys = calls.map(([key]) => key);
+    expect(keys).toEqual(["get_mp3_metadata", "rename_mp3_file", "update_mp3_metadata", "get_mp3_metadata"]);
+    expect(calls[1][1]).toEqual({ path: "/music/b.mp3", newName: "c.mp3" });
+    // The tags go to the path the rename gave; the record keeps its old path and the new name.
+    expect(calls[2][1]).toEqual({
+      path: "/music\\c.mp3",
+      metadata: { ...library()[0], filename: "c.mp3" },
+    });
+  });
+
+  it("a failed rename keeps the editor with its edits and neither writes tags nor rescans", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    const calls = fakeHost({
+      get_mp3_metadata: () => library(),
+      rename_mp3_file: () => Promise.reject("ファイルが既に存在します: /music/a.mp3"),
+    });
+    render(<App />);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.click(screen.getByText("b.mp3").closest("tr")!.querySelector('[title="タグを編集"]')!);
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "a.mp3" } });
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() =>
+      expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: ファイルが既に存在します: /music/a.mp3"),
+    );
+    expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("a.mp3");
+    expect(calls.map(([key]) => key)).toEqual(["get_mp3_metadata", "rename_mp3_file"]);
+  });
+
+  it("saving an unchanged name only writes the tags, with the fields as typed", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    const calls = fakeHost({ get_mp3_metadata: () => library(), update_mp3_metadata: () => null });
+    render(<App />);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.click(screen.getByText("a.mp3").closest("tr")!.querySelector('[title="タグを編集"]')!);
+    fireEvent.change(screen.getByLabelText("タイトル"), { target: { value: "" } });
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() => expect(calls.map(([key]) => key)).toEqual(["get_mp3_metadata", "update_mp3_metadata", "get_mp3_metadata"]));
+    // An emptied field is the empty text, a field never touched keeps its null.
+    expect(calls[1][1]).toEqual({ path: "/music/a.mp3", metadata: { ...library()[1], title: "" } });
+  });
+
+  it("organize: the command's text after the prefix on failure, no rescan; a rescan after success", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    let fail = true;
+    const calls = fakeHost({
+      get_mp3_metadata: () => library(),
+      organize_mp3: () => (fail ? Promise.reject(new Error("区切りが見つかりません")) : "/music\\Art\\a.mp3"),
+    });
+    render(<App />);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    const trigger = () => within(screen.getByText("a.mp3").closest("tr")!).getByText("整理する");
+    // The first click mounts the row's menu and opens it; from then on it is the menu's own trigger.
+    fireEvent.click(trigger());
+    fireEvent.click(await screen.findByText("Artist - Song.mp3"));
+    await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("整理失敗: 区切りが見つかりません"));
+    expect(calls.filter(([key]) => key === "get_mp3_metadata")).toHaveLength(1);
+    expect(calls.at(-1)).toEqual(["organize_mp3", { path: "/music/a.mp3", rule: "artist_dash_song" }]);
+
+    fail = false;
+    fireEvent.keyDown(trigger(), { key: "Enter" });
+    fireEvent.click(await screen.findByText("Artist - Song.mp3"));
+    await waitFor(() => expect(calls.filter(([key]) => key === "get_mp3_metadata")).toHaveLength(2));
+    await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("2 個のファイルを読み込みました"));
+  });
+
+  it("a click on the waveform while the duration is unknown throws nothing and moves nothing", async () => {
+    fakeHost({});
+    render(<App />);
+    const audio = document.querySelector("audio")!;
+    // jsdom's element has no media: its duration is NaN, as a real one's is while it loads.
+    fireEvent.timeUpdate(audio);
+    const errors: unknown[] = [];
+    const onError = (event: ErrorEvent) => {
+      errors.push(event.error);
+      event.preventDefault();
+    };
+    window.addEventListener("error", onError);
+    try {
+      fireEvent.click(screen.getByTestId("waveform"), { clientX: 10 });
+    } finally {
+      window.removeEventListener("error", onError);
+    }
+    expect(errors).toEqual([]);
+    expect(audio.currentTime).toBe(0);
+    expect(screen.getByTestId("time-current").textContent).toBe("0:00");
   });
 });

@@ -221,6 +221,9 @@ export default function App() {
   };
 
   const handleWaveformSeek = (seconds: number) => {
+    // While the element does not know its duration (a new file loading) the waveform
+    // gives no position; the element would throw on it.
+    if (!Number.isFinite(seconds)) return;
     const audio = audioRef.current;
     if (audio) audio.currentTime = seconds;
     setCurrentTime(seconds);

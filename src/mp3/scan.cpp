@@ -9,7 +9,6 @@
 #include "mp3/io/byte_source.hpp"
 #include "mp3/mpeg/mpeg.hpp"
 #include "mp3/path_text.hpp"
-#include "mp3/scan_source.hpp"
 #include "mp3/utf8.hpp"
 #include "mp3/walk.hpp"
 #include "mp3/year.hpp"
@@ -85,10 +84,10 @@ fs::path canonical_of(const fs::path& walked, bool is_symlink, const fs::path& r
     return walked;
 }
 
-void fill_record(const fs::path& canonical, Mp3Metadata& record, ScanSource& source) {
+void fill_record(const fs::path& canonical, Mp3Metadata& record, FileSource& source) {
     record.path = record_path(canonical);
     // One open serves the lock test, the tag, the duration, the size and the first frame.
-    const auto opened = source.open(canonical);
+    const auto opened = source.reopen(canonical);
     record.is_locked = !opened.has_value();
     record.filename = record_filename(canonical);
     if (!opened) {
@@ -158,7 +157,7 @@ std::vector<Mp3Metadata> scan_files(const std::vector<fs::path>& files, unsigned
     std::vector<Mp3Metadata> records(files.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        ScanSource source;
+        FileSource source; // one window per reader, reused for every file
         for (;;) {
             const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
             if (i >= files.size()) {

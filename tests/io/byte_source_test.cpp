@@ -131,3 +131,95 @@ TEST(FileSource, OpenFailsForAMissingFile) {
     ASSERT_FALSE(source.has_value());
     EXPECT_EQ(source.error(), std::error_code(ENOENT, std::system_category()));
 }
+
+// One source reused for file after file, as the scan keeps one per reader.
+
+TEST(FileSource, ViewsAndReadsMatchTheFileAnywhere) {
+    TempDir dir;
+    const auto bytes = random_bytes(3 * FileSource::window_capacity + 12345, 1);
+    brumo::test::write_file(dir / "f", bytes);
+    FileSource source;
+    ASSERT_TRUE(source.reopen(dir / "f"));
+    ASSERT_EQ(source.size(), bytes.size());
+    struct Case {
+        std::uint64_t offset;
+        std::size_t length;
+    };
+    const std::uint64_t n = bytes.size();
+    const Case cases[] = {{0, 10},
+                          {0, 200000},
+                          {n - 5, 100},
+                          {n, 10},
+                          {n + 7, 10},
+                          {1000, 0},
+                          {70000, 4},
+                          {FileSource::window_capacity - 2, 8},
+                          {5, 3 * FileSource::window_capacity},
+                          {0, n + 100}};
+    for (const auto& c : cases) {
+        const auto expected_length =
+            c.offset >= n
+                ? 0
+                : static_cast<std::size_t>(std::min<std::uint64_t>(c.length, n - c.offset));
+        auto v = source.view(c.offset, c.length);
+        ASSERT_TRUE(v);
+        ASSERT_EQ(v->size(), expected_length) << c.offset << "+" << c.length;
+        EXPECT_TRUE(std::equal(v->begin(), v->end(),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(std::min(c.offset, n))));
+        std::vector<std::uint8_t> out(c.length);
+        auto r = source.read_at(c.offset, out);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(*r, expected_length);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*r),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(std::min(c.offset, n))));
+    }
+}
+
+TEST(FileSource, AWalkInOverlappingViewsReadsEveryByteOnce) {
+    TempDir dir;
+    const auto bytes = random_bytes(5 * FileSource::window_capacity + 777, 2);
+    brumo::test::write_file(dir / "f", bytes);
+    FileSource source;
+    ASSERT_TRUE(source.reopen(dir / "f"));
+    // Like the frame walkers: views of 256 KiB, each starting a little before the last ended.
+    std::uint64_t pos = 0;
+    while (pos < bytes.size()) {
+        auto v = source.view(pos, 256 * 1024);
+        ASSERT_TRUE(v);
+        ASSERT_FALSE(v->empty());
+        EXPECT_EQ((*v)[0], bytes[pos]);
+        pos += v->size() > 100 ? v->size() - 100 : v->size();
+    }
+    EXPECT_EQ(source.bytes_read(), bytes.size());
+}
+
+TEST(FileSource, ServesOneFileAfterAnotherAndFailsOnAMissingOne) {
+    TempDir dir;
+    const auto a = random_bytes(100000, 3), b = random_bytes(50, 4);
+    brumo::test::write_file(dir / "a", a);
+    brumo::test::write_file(dir / "b", b);
+    FileSource source;
+    ASSERT_TRUE(source.reopen(dir / "a"));
+    ASSERT_TRUE(source.view(90000, 10));
+    ASSERT_TRUE(source.reopen(dir / "b"));
+    auto v = source.view(0, 1000);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(std::vector<std::uint8_t>(v->begin(), v->end()), b);
+    EXPECT_FALSE(source.reopen(dir / "missing"));
+    EXPECT_EQ(source.size(), 0u);
+    EXPECT_TRUE(source.view(0, 10)->empty());
+}
+
+TEST(FileSource, ReadsThroughAFileOpenedElsewhereAndGivesItBack) {
+    TempDir dir;
+    const auto bytes = random_bytes(3 * FileSource::block_size, 5);
+    brumo::test::write_file(dir / "f", bytes);
+    auto file = brumo::platform::File::open_read_write(dir / "f").value();
+    const auto handle = file.native_handle();
+    FileSource source(std::move(file), bytes.size());
+    EXPECT_EQ(to_vector(source.view(10, 100).value()), slice(bytes, 10, 100));
+    std::vector<std::uint8_t> out(2 * FileSource::block_size);
+    EXPECT_EQ(source.read_at(FileSource::block_size, out).value(), out.size());
+    EXPECT_EQ(out, slice(bytes, FileSource::block_size, out.size()));
+    EXPECT_EQ(source.file().native_handle(), handle);
+}

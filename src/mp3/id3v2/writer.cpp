@@ -19,27 +19,6 @@ namespace {
 
 constexpr std::size_t copy_block = 256 * 1024;
 
-// Reads an already open file, so that the writer inspects and copies through the one handle it
-// opened for writing.
-class OpenFileSource final : public mp3::ByteSource {
-  public:
-    OpenFileSource(const platform::File& file, std::uint64_t size) : file_(file), size_(size) {}
-    std::uint64_t size() const override { return size_; }
-    std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset,
-                                                        std::span<std::uint8_t> out) override {
-        if (offset >= size_) {
-            return 0;
-        }
-        out = out.first(
-            static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset)));
-        return file_.read_at(offset, out);
-    }
-
-  private:
-    const platform::File& file_;
-    std::uint64_t size_;
-};
-
 // What replaces what: the bytes [start, end) of the file give way to `bytes`; in a container
 // the RIFF or FORM size field at offset 4 becomes `form_size`.
 struct Plan {
@@ -236,7 +215,8 @@ std::expected<void, Error> write_tag(const std::filesystem::path& path, const Ta
     if (!size) {
         return std::unexpected(io_error(size.error()));
     }
-    OpenFileSource source(*file, *size);
+    // The writer inspects and copies through the one handle it opened for writing.
+    mp3::FileSource source(std::move(*file), *size);
     auto container = inspect_container(source);
     if (!container) {
         return std::unexpected(container.error());
@@ -249,7 +229,7 @@ std::expected<void, Error> write_tag(const std::filesystem::path& path, const Ta
     }
     // Always a whole new file, renamed over the original once complete: an overwrite in place,
     // even of a region of the same length, can stop half-way and leave a broken tag.
-    if (auto r = write_replacement(path, *file, *plan); !r) {
+    if (auto r = write_replacement(path, source.file(), *plan); !r) {
         return std::unexpected(io_error(r.error()));
     }
     return {};

@@ -50,7 +50,22 @@ std::expected<std::span<const std::uint8_t>, std::error_code> SpanSource::view(s
 
 // ---- FileSource
 
+FileSource::FileSource() : window_(window_capacity) {}
+
+FileSource::FileSource(platform::File file, std::uint64_t size)
+    : file_(std::move(file)), size_(size) {}
+
 std::expected<FileSource, std::error_code> FileSource::open(const std::filesystem::path& p) {
+    // No window yet: a source for one file allocates only what its reads need.
+    FileSource source(platform::File(), 0);
+    if (auto opened = source.reopen(p); !opened) {
+        return std::unexpected(opened.error());
+    }
+    return source;
+}
+
+std::expected<void, std::error_code> FileSource::reopen(const std::filesystem::path& p) {
+    close();
     auto file = platform::File::open_read(p);
     if (!file) {
         return std::unexpected(file.error());
@@ -59,33 +74,50 @@ std::expected<FileSource, std::error_code> FileSource::open(const std::filesyste
     if (!size) {
         return std::unexpected(size.error());
     }
-    return FileSource(std::move(*file), *size);
+    file_ = std::move(*file);
+    size_ = *size;
+    return {};
 }
 
-FileSource::FileSource(platform::File file, std::uint64_t size)
-    : file_(std::move(file)), size_(size) {}
+void FileSource::close() {
+    file_ = platform::File();
+    size_ = 0;
+    window_offset_ = 0;
+    window_size_ = 0;
+    next_fill_ = block_size;
+    if (window_.size() > window_capacity) {
+        // A view larger than the window grew it for one file; give the memory back.
+        std::vector<std::uint8_t>(window_capacity).swap(window_);
+    }
+}
 
-std::expected<void, std::error_code> FileSource::load(std::uint64_t offset, std::size_t length) {
-    std::uint64_t start = offset / block_size * block_size;
-    std::uint64_t end = std::min<std::uint64_t>(
-        (offset + length + block_size - 1) / block_size * block_size, size_);
-    std::size_t want = static_cast<std::size_t>(end - start);
-    if (window_.size() < want) {
-        window_.resize(want);
+std::expected<void, std::error_code> FileSource::fill(std::uint64_t offset, std::size_t length) {
+    // Reading on from where the window ends is a walk through the file: read more each time.
+    const bool continues =
+        window_size_ > 0 && offset >= window_offset_ && offset <= window_offset_ + window_size_;
+    next_fill_ = continues ? std::min(next_fill_ * 2, window_capacity) : block_size;
+    std::size_t want = std::max(length, next_fill_);
+    want = static_cast<std::size_t>(std::min<std::uint64_t>(want, size_ - offset));
+    // The part of the old window that the new one starts with moves to the front instead of
+    // being read again (a walker asks for the next view a little before the last one ended).
+    const std::uint64_t window_end = window_offset_ + window_size_;
+    const std::size_t kept =
+        continues && offset < window_end ? static_cast<std::size_t>(window_end - offset) : 0;
+    const std::size_t from = static_cast<std::size_t>(offset - window_offset_);
+    if (want > window_.size()) {
+        std::vector<std::uint8_t> bigger(want);
+        if (kept > 0) {
+            std::memcpy(bigger.data(), window_.data() + from, kept);
+        }
+        window_.swap(bigger);
+    } else if (kept > 0) {
+        std::memmove(window_.data(), window_.data() + from, kept);
     }
-    // Keep what the window already holds of the new range's start (the usual case when a
-    // parser walks forward in views that overlap a little).
-    std::size_t kept = 0;
-    std::uint64_t window_end = window_offset_ + window_size_;
-    if (window_size_ > 0 && start >= window_offset_ && start < window_end) {
-        kept = static_cast<std::size_t>(window_end - start);
-        std::memmove(window_.data(), window_.data() + (start - window_offset_), kept);
-    }
-    window_offset_ = start;
-    window_size_ = kept;
-    auto got = file_.read_at(start + kept, std::span(window_.data() + kept, want - kept));
+    window_offset_ = offset;
+    window_size_ = 0;
+    // File::read_at returns fewer bytes only at the end of the file: the file has shrunk.
+    auto got = file_.read_at(offset + kept, std::span(window_.data() + kept, want - kept));
     if (!got) {
-        window_size_ = 0;
         return std::unexpected(got.error());
     }
     bytes_read_ += *got;
@@ -99,28 +131,29 @@ std::expected<std::span<const std::uint8_t>, std::error_code> FileSource::view(s
     if (length == 0) {
         return std::span<const std::uint8_t>();
     }
-    bool held = offset >= window_offset_ && offset + length <= window_offset_ + window_size_;
+    const bool held = offset >= window_offset_ && offset + length <= window_offset_ + window_size_;
     if (!held) {
-        if (auto loaded = load(offset, length); !loaded) {
-            return std::unexpected(loaded.error());
-        }
-        if (offset >= window_offset_ + window_size_) {
-            return std::span<const std::uint8_t>(); // the file has shrunk
+        if (auto filled = fill(offset, length); !filled) {
+            return std::unexpected(filled.error());
         }
     }
-    std::size_t from = static_cast<std::size_t>(offset - window_offset_);
+    const auto from = static_cast<std::size_t>(offset - window_offset_);
+    if (from >= window_size_) {
+        return std::span<const std::uint8_t>(); // the file has shrunk
+    }
     return std::span<const std::uint8_t>(window_.data() + from,
                                          std::min(length, window_size_ - from));
 }
 
 std::expected<std::size_t, std::error_code> FileSource::read_at(std::uint64_t offset,
                                                                 std::span<std::uint8_t> out) {
-    std::size_t length = clip(offset, out.size(), size_);
+    const std::size_t length = clip(offset, out.size(), size_);
     if (length == 0) {
         return 0;
     }
-    bool held = offset >= window_offset_ && offset + length <= window_offset_ + window_size_;
+    const bool held = offset >= window_offset_ && offset + length <= window_offset_ + window_size_;
     if (!held && length >= block_size) {
+        // A large read goes straight to the caller's buffer.
         auto got = file_.read_at(offset, out.first(length));
         if (got) {
             bytes_read_ += *got;

@@ -66,20 +66,6 @@ TEST(Sha256, AgreesWithSha256sumAtEveryBlockEdge) {
     }
 }
 
-TEST(Base64, EncodesTheRfc4648Vectors) {
-    const std::vector<std::pair<std::string, std::string>> cases = {{"", ""},
-                                                                    {"f", "Zg=="},
-                                                                    {"fo", "Zm8="},
-                                                                    {"foo", "Zm9v"},
-                                                                    {"foob", "Zm9vYg=="},
-                                                                    {"fooba", "Zm9vYmE="},
-                                                                    {"foobar", "Zm9vYmFy"},
-                                                                    {"\xff\xfe", "//4="}};
-    for (const auto& [in, out] : cases) {
-        EXPECT_EQ(base64(bytes(in)), out);
-    }
-}
-
 TEST(CspHash, IsSha256InPaddedBase64Quoted) {
     // sha256("abc") in Base64.
     EXPECT_EQ(csp_hash(bytes("abc")), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");

@@ -1,5 +1,6 @@
 #include "generator.hpp"
 
+#include "mp3/io/base64.hpp"
 #include "sha256.hpp"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, i
 
 std::string csp_hash(std::span<const std::uint8_t> bytes) {
     const auto digest = sha256(bytes);
-    return concat("'sha256-", base64(digest), "'");
+    return concat("'sha256-", mp3::base64_encode(digest), "'");
 }
 
 std::vector<std::string> inline_script_hashes(std::string_view html) {

@@ -4,13 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 namespace brumo::asset_table {
 
 std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data);
-
-// RFC 4648 Base64 with padding.
-std::string base64(std::span<const std::uint8_t> data);
 
 } // namespace brumo::asset_table

@@ -52,7 +52,7 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
         </div>
       ) : null}
 
-      <Card className="aspect-square w-full border-none bg-muted overflow-hidden flex items-center justify-center shadow-[0_10px_30px_rgba(0,0,0,0.15)] ring-1 ring-black/5">
+      <Card className="aspect-square w-full shrink-0 border-none bg-muted overflow-hidden flex items-center justify-center shadow-[0_10px_30px_rgba(0,0,0,0.15)] ring-1 ring-black/5">
         {artwork ? (
           <img src={artwork} alt="Album Art" className="w-full h-full object-cover" />
         ) : (

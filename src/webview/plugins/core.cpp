@@ -4,24 +4,19 @@
 
 #include "lib/context.hpp"
 #include "webview/plugins/args.hpp"
+#include "webview/plugins/window_bound.hpp"
 
 #include <cstdint>
 
 namespace brumo::webview::plugins {
 namespace {
 
-class WebviewPlugin final : public Plugin {
+class WebviewPlugin final : public WindowBoundPlugin {
   public:
     std::string_view name() const override { return "webview"; }
-    std::expected<void, std::string> setup(Services& services) override {
-        window_ = services.window;
-        return {};
-    }
-    void invoke(PluginCall call) override {
-        if (window_ == nullptr) {
-            call.reject("the host has no window");
-            return;
-        }
+
+  private:
+    void invoke_on_window(PluginCall call) override {
         if (call.command == "get_all_webviews") {
             call.resolve(nlohmann::json::array(
                 {{{"label", call.webview_label}, {"windowLabel", window_->label()}}}));
@@ -35,10 +30,9 @@ class WebviewPlugin final : public Plugin {
                 call.reject("webview not found: " + *label);
             } else if (call.command == "webview_size") {
                 // The one web view fills its window.
-                PhysicalSize size = window_->state().inner_size;
-                call.resolve({{"width", size.width}, {"height", size.height}});
+                call.resolve(size_json(window_->state().inner_size));
             } else {
-                call.resolve({{"x", 0}, {"y", 0}});
+                call.resolve(position_json({0, 0}));
             }
             return;
         }
@@ -48,9 +42,6 @@ class WebviewPlugin final : public Plugin {
         }
         call.reject(not_implemented_text(call.key));
     }
-
-  private:
-    WindowControl* window_ = nullptr;
 };
 
 class AppPlugin final : public Plugin {

@@ -3,6 +3,7 @@
 #include "mp3/json_text.hpp"
 #include "webview/plugins/args.hpp"
 #include "webview/plugins/core.hpp"
+#include "webview/plugins/window_bound.hpp"
 
 #include <cmath>
 #include <functional>
@@ -10,14 +11,6 @@
 
 namespace brumo::webview::plugins {
 namespace {
-
-nlohmann::json size_json(const PhysicalSize& size) {
-    return {{"width", size.width}, {"height", size.height}};
-}
-
-nlohmann::json position_json(const PhysicalPosition& position) {
-    return {{"x", position.x}, {"y", position.y}};
-}
 
 nlohmann::json monitor_json(const std::optional<Monitor>& monitor) {
     if (!monitor) {
@@ -62,20 +55,12 @@ read_pair(const PluginCall& call, const char* first, const char* second) {
             "\"}} or {\"Physical\": {...}} with numbers, found " + mp3::describe_json_value(v)));
 }
 
-class WindowPlugin final : public Plugin {
+class WindowPlugin final : public WindowBoundPlugin {
   public:
     std::string_view name() const override { return "window"; }
 
-    std::expected<void, std::string> setup(Services& services) override {
-        window_ = services.window;
-        return {};
-    }
-
-    void invoke(PluginCall call) override {
-        if (window_ == nullptr) {
-            call.reject("the host has no window");
-            return;
-        }
+  private:
+    void invoke_on_window(PluginCall call) override {
         if (call.command == "get_all_windows") {
             call.resolve(nlohmann::json::array({window_->label()}));
             return;
@@ -98,7 +83,6 @@ class WindowPlugin final : public Plugin {
         }
     }
 
-  private:
     std::expected<nlohmann::json, std::string> done(std::expected<void, std::string> result) {
         if (!result) {
             return std::unexpected(result.error());
@@ -214,8 +198,6 @@ class WindowPlugin final : public Plugin {
         }
         return it->second(window_->state());
     }
-
-    WindowControl* window_ = nullptr;
 };
 
 } // namespace

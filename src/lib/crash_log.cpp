@@ -2,9 +2,8 @@
 
 #include "platform/platform.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdint>
+#include <span>
 
 namespace brumo {
 
@@ -12,20 +11,8 @@ namespace {
 
 constexpr const char* file_name = "brumo_crash_log.txt";
 
-// Writes all of [data, data + size); false when a write fails.
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 } // namespace
@@ -50,14 +37,13 @@ void append_crash_log(std::string_view text) noexcept {
     }
     // Append-only access: every write lands at the current end of the file, also when other
     // processes append to it at the same moment. Opened and closed per entry, never buffered.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    auto file = platform::File::open_append(path);
+    if (!file) {
         return;
     }
-    if (write_all(fd, text.data(), text.size())) {
-        write_all(fd, "\n", 1);
+    if (file->append(bytes_of(text))) {
+        (void)file->append(bytes_of("\n"));
     }
-    ::close(fd);
 }
 
 } // namespace brumo

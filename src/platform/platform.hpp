@@ -59,6 +59,9 @@ class File {
     // write permission bit set for anyone) is refused with EACCES, also for root, as the read-only
     // attribute refuses every writer on Windows.
     static std::expected<File, std::error_code> open_read_write(const std::filesystem::path& p);
+    // Access for appending only, the file created when missing and never truncated; shared
+    // with other readers, writers and deleters. Every append lands at the current end.
+    static std::expected<File, std::error_code> open_append(const std::filesystem::path& p);
 
     // Length in bytes of the open file.
     std::expected<std::uint64_t, std::error_code> size() const;
@@ -68,6 +71,9 @@ class File {
     // Writes all of `bytes` at offset (repeating short writes).
     std::expected<void, std::error_code> write_at(std::uint64_t offset,
                                                   std::span<const std::uint8_t> bytes) const;
+    // Writes all of `bytes` at the end of a file opened with open_append (repeating short
+    // writes).
+    std::expected<void, std::error_code> append(std::span<const std::uint8_t> bytes) const;
     std::expected<void, std::error_code> sync() const;
     bool is_open() const { return handle_ != invalid_handle(); }
     NativeHandle native_handle() const { return handle_; }

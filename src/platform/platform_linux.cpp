@@ -226,6 +226,29 @@ std::expected<void, std::error_code> File::write_at(std::uint64_t offset,
     return {};
 }
 
+std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
+    int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        return std::unexpected(last_error());
+    }
+    return File(fd);
+}
+
+std::expected<void, std::error_code> File::append(std::span<const std::uint8_t> bytes) const {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(handle_, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(last_error());
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 std::expected<void, std::error_code> File::sync() const {
     if (::fsync(handle_) != 0) {
         return std::unexpected(last_error());

@@ -182,6 +182,30 @@ std::expected<File, std::error_code> File::open_read_write(const std::filesystem
     return File(h);
 }
 
+std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the current end.
+    HANDLE h = ::CreateFileW(p.c_str(), FILE_APPEND_DATA, share_all, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return std::unexpected(last_error());
+    }
+    return File(h);
+}
+
+std::expected<void, std::error_code> File::append(std::span<const std::uint8_t> bytes) const {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr)) {
+            return std::unexpected(last_error());
+        }
+        done += written;
+    }
+    return {};
+}
+
 std::expected<std::uint64_t, std::error_code> File::size() const {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle_, &size)) {

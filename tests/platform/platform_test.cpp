@@ -212,6 +212,20 @@ TEST(File, OpenForWritingRefusesAReadOnlyFileEvenForRoot) {
     EXPECT_EQ(system_error_text(file.error()), "Permission denied (os error 13)");
 }
 
+TEST(File, AppendCreatesTheFileAndNeverTruncatesIt) {
+    brumo::test::TempDir dir;
+    const auto path = dir / "log.txt";
+    for (std::string_view piece : {"one\n", "two\n"}) {
+        auto file = brumo::platform::File::open_append(path);
+        ASSERT_TRUE(file.has_value()) << file.error().message();
+        ASSERT_TRUE(file->append(
+            std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size())));
+    }
+    const auto bytes = brumo::test::read_file(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "one\ntwo\n");
+    EXPECT_FALSE(brumo::platform::File::open_append(dir / "missing" / "log.txt").has_value());
+}
+
 TEST(File, WritesAtOffsetsAndSyncs) {
     TempDir dir;
     brumo::test::write_file(dir / "f", "0123456789");

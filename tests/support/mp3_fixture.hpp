@@ -26,7 +26,7 @@ struct AudioSpec {
 
 // The audio: frames of the given rate (no padding), bodies filled with a non-zero pattern.
 Bytes mpeg_audio(const AudioSpec& spec = {});
-// Length in bytes of one frame of the spec (header included).
+// Length in bytes of one frame made with these settings (header included).
 std::uint32_t mpeg_frame_length(const AudioSpec& spec);
 
 struct TagFrame {

@@ -122,13 +122,11 @@ class FakeDialogs final : public webview::DialogUi {
 
 class FakeOpener final : public webview::OpenerUi {
   public:
-    std::expected<void, std::string> open_url(const std::string& url,
-                                              const std::optional<std::string>&) override {
+    std::expected<void, std::string> open_url(const std::string& url) override {
         urls.push_back(url);
         return {};
     }
-    std::expected<void, std::string> open_path(const std::string& path,
-                                               const std::optional<std::string>&) override {
+    std::expected<void, std::string> open_path(const std::string& path) override {
         paths.push_back(path);
         return {};
     }

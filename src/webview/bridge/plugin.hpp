@@ -104,11 +104,9 @@ class DialogUi {
 class OpenerUi {
   public:
     virtual ~OpenerUi() = default;
-    // The system's default handler (or the named program) for a URL or a file.
-    virtual std::expected<void, std::string> open_url(const std::string& url,
-                                                      const std::optional<std::string>& with) = 0;
-    virtual std::expected<void, std::string> open_path(const std::string& path,
-                                                       const std::optional<std::string>& with) = 0;
+    // The system's default handler for a URL or a file.
+    virtual std::expected<void, std::string> open_url(const std::string& url) = 0;
+    virtual std::expected<void, std::string> open_path(const std::string& path) = 0;
     // The file manager on the items' folder with the items selected.
     virtual std::expected<void, std::string> reveal(std::span<const std::string> paths) = 0;
 };

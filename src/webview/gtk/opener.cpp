@@ -16,19 +16,8 @@ std::string take_error(GError* error) {
     return text;
 }
 
-std::expected<void, std::string>
-launch(const std::string& uri, const std::optional<std::string>& with, const std::string& what) {
+std::expected<void, std::string> launch(const std::string& uri, const std::string& what) {
     GError* error = nullptr;
-    if (with) {
-        // The named program gets the address as its one argument; no shell is involved.
-        const char* argv[] = {with->c_str(), uri.c_str(), nullptr};
-        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                           nullptr, nullptr, &error)) {
-            return std::unexpected("failed to open " + what + " with " + *with + ": " +
-                                   take_error(error));
-        }
-        return {};
-    }
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
         return std::unexpected("failed to open " + what + ": " + take_error(error));
     }
@@ -53,7 +42,7 @@ struct RevealRequest {
 void open_folders(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (auto uri = file_uri(folder)) {
-            (void)launch(*uri, std::nullopt, "folder");
+            (void)launch(*uri, "folder");
         }
     }
 }
@@ -73,25 +62,20 @@ void on_show_items(GObject* source, GAsyncResult* result, gpointer data) {
 
 } // namespace
 
-std::expected<void, std::string> GtkOpener::open_url(const std::string& url,
-                                                     const std::optional<std::string>& with) {
-    return launch(url, with, "url " + url);
+std::expected<void, std::string> GtkOpener::open_url(const std::string& url) {
+    return launch(url, "url " + url);
 }
 
-std::expected<void, std::string> GtkOpener::open_path(const std::string& path,
-                                                      const std::optional<std::string>& with) {
+std::expected<void, std::string> GtkOpener::open_path(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         return std::unexpected("failed to open path " + path + ": it does not exist");
-    }
-    if (with) {
-        return launch(path, with, "path " + path);
     }
     auto uri = file_uri(path);
     if (!uri) {
         return std::unexpected(uri.error());
     }
-    return launch(*uri, std::nullopt, "path " + path);
+    return launch(*uri, "path " + path);
 }
 
 std::expected<void, std::string> GtkOpener::reveal(std::span<const std::string> paths) {

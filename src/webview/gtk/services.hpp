@@ -21,10 +21,8 @@ class GtkDialogs final : public DialogUi {
 
 class GtkOpener final : public OpenerUi {
   public:
-    std::expected<void, std::string> open_url(const std::string& url,
-                                              const std::optional<std::string>& with) override;
-    std::expected<void, std::string> open_path(const std::string& path,
-                                               const std::optional<std::string>& with) override;
+    std::expected<void, std::string> open_url(const std::string& url) override;
+    std::expected<void, std::string> open_path(const std::string& path) override;
     std::expected<void, std::string> reveal(std::span<const std::string> paths) override;
 };
 

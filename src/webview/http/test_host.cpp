@@ -96,14 +96,12 @@ class RecordingOpener final : public OpenerUi {
   public:
     explicit RecordingOpener(Recorder& recorder) : recorder_(recorder) {}
 
-    std::expected<void, std::string> open_url(const std::string& url,
-                                              const std::optional<std::string>& with) override {
-        recorder_.call("plugin:opener|open_url", {{"url", url}, {"with", optional_json(with)}});
+    std::expected<void, std::string> open_url(const std::string& url) override {
+        recorder_.call("plugin:opener|open_url", {{"url", url}});
         return {};
     }
-    std::expected<void, std::string> open_path(const std::string& path,
-                                               const std::optional<std::string>& with) override {
-        recorder_.call("plugin:opener|open_path", {{"path", path}, {"with", optional_json(with)}});
+    std::expected<void, std::string> open_path(const std::string& path) override {
+        recorder_.call("plugin:opener|open_path", {{"path", path}});
         return {};
     }
     std::expected<void, std::string> reveal(std::span<const std::string> paths) override {

@@ -70,7 +70,7 @@ class OpenerPlugin final : public Plugin {
         if (auto ready = require_ui(); !ready) {
             return ready;
         }
-        return ui_->open_url(*url, std::nullopt);
+        return ui_->open_url(*url);
     }
 
     std::expected<void, std::string> open_path(const PluginCall& call) {
@@ -91,7 +91,7 @@ class OpenerPlugin final : public Plugin {
         if (auto ready = require_ui(); !ready) {
             return ready;
         }
-        return ui_->open_path(*path, std::nullopt);
+        return ui_->open_path(*path);
     }
 
     std::expected<void, std::string> reveal(const PluginCall& call) {

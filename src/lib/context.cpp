@@ -109,7 +109,8 @@ Context generate_context(assets::AssetTable assets) {
     package.description = "Looks after a folder of MP3 files";
 
     acl::Manifests manifests = unwrap(acl::load_builtin_manifests());
-    acl::ResolvedAcl resolved = unwrap(acl::try_resolve_main_capability());
+    // Resolved against the manifests just loaded, which the context then keeps.
+    acl::ResolvedAcl resolved = unwrap(acl::resolve(manifests, {unwrap(acl::main_capability())}));
 
     Context context{
         .config = std::move(config),

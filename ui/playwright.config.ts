@@ -1,30 +1,5 @@
-import { execFileSync } from "node:child_process";
 import { defineConfig } from "@playwright/test";
-
-// Debian's Chromium, never a downloaded browser: from BRUMO_CHROMIUM, else `chromium` on PATH.
-function chromiumPath(): string {
-  const configured = process.env.BRUMO_CHROMIUM;
-  if (configured) return configured;
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], {
-      encoding: "utf8",
-    }).trim();
-  } catch {
-    throw new Error("chromium was not found on PATH (set BRUMO_CHROMIUM to its path)");
-  }
-}
-
-// The machine has no network: these keep Chromium from trying to reach one.
-const chromiumArgs = [
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-  // The desktop window allows autoplay; the page's audio graph relies on it.
-  "--autoplay-policy=no-user-gesture-required",
-];
+import { chromiumArgs, chromiumPath } from "./chromium.mjs";
 
 export default defineConfig({
   testDir: "e2e",

@@ -12,6 +12,7 @@ import { createRequire } from "node:module";
 import * as os from "node:os";
 import * as path from "node:path";
 import { fileURLToPath } from "node:url";
+import { chromiumArgs, chromiumPath } from "../../ui/chromium.mjs";
 import { expectedRows, syntheticRecords } from "./synthetic.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -47,11 +48,6 @@ function serve(dist) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-function chromiumPath() {
-  if (process.env.BRUMO_CHROMIUM) return process.env.BRUMO_CHROMIUM;
-  return execFileSync("sh", ["-c", "command -v chromium || command -v chromium-browser"], { encoding: "utf8" }).trim();
 }
 
 const median = (values) => {
@@ -98,14 +94,7 @@ const browser = await chromium.launch({
   executablePath: chromiumPath(),
   headless: true,
   chromiumSandbox: process.getuid?.() !== 0,
-  args: [
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
+  args: chromiumArgs,
 });
 
 const results = [];

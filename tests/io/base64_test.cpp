@@ -7,11 +7,9 @@
 using brumo::mp3::base64_encode;
 using brumo::mp3::base64_encoded_size;
 
-namespace {
+using brumo::test::bytes_of;
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+namespace {
 
 // A plain bit-by-bit encoder to compare the table-driven one against.
 std::string reference(std::span<const std::uint8_t> in) {

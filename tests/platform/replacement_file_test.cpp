@@ -9,11 +9,9 @@ namespace fs = std::filesystem;
 using namespace brumo::platform;
 using brumo::test::TempDir;
 
-namespace {
+using brumo::test::bytes_of;
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+namespace {
 
 std::error_code os_error(int code) {
     return {code, std::system_category()};

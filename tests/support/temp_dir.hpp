@@ -29,6 +29,11 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void write_file(const std::filesystem::path& path, std::string_view text);
 
+// The bytes of a text, for the APIs that take bytes.
+inline std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // Runs a shell command line; returns its exit status and fills `output` with its standard output.
 int run_command(const std::string& command_line, std::string* output = nullptr);
 

@@ -11,6 +11,7 @@ build_packages=(
     libgtest-dev libgmock-dev
     libwebkit2gtk-4.1-dev libcpp-httplib-dev
     nodejs npm python3 librsvg2-bin
+    fonts-noto-cjk fontconfig
 )
 test_packages=(
     lame ffmpeg sox python3-mutagen eyed3 id3v2
@@ -18,6 +19,7 @@ test_packages=(
     clang-19 libclang-rt-19-dev
     libtag1-dev libbenchmark-dev
     desktop-file-utils binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64
 )
 
 packages=("${build_packages[@]}")

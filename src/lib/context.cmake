@@ -30,15 +30,3 @@ foreach(_variant brumo_context brumo_context_test_switch)
     target_link_libraries(${_variant} PUBLIC brumo_acl brumo_assets brumo_panic nlohmann_json::nlohmann_json)
 endforeach()
 target_compile_definitions(brumo_context_test_switch PRIVATE BRUMO_CONTEXT_TEST_SWITCH=1)
-
-# Linux desktop integration: the entry and the flame in the hicolor theme.
-include(GNUInstallDirs)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/linux/com.brumo.app.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(_size 16 24 32 48 64 128 256 512)
-    install(FILES ${BRUMO_ICON_DIR}/${_size}x${_size}.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
-        RENAME com.brumo.app.png)
-endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/icons/flame.svg
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME com.brumo.app.svg)

@@ -1,6 +1,6 @@
 #include "lib/router.hpp"
 
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "mp3/commands.hpp"
 #include "mp3/json_text.hpp"
 

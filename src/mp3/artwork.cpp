@@ -1,6 +1,6 @@
 // get_mp3_artwork: the first attached picture as a data: URL.
 
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "mp3/command_errors.hpp"
 #include "mp3/commands.hpp"
 #include "mp3/id3v2/id3v2.hpp"

@@ -1,6 +1,6 @@
 // read_audio_file: the whole file as Base64.
 
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "mp3/command_errors.hpp"
 #include "mp3/commands.hpp"
 #include "mp3/io/base64.hpp"

@@ -2,7 +2,7 @@
 
 #include "mp3/scan.hpp"
 
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "mp3/command_errors.hpp"
 #include "mp3/commands.hpp"
 #include "mp3/id3v2/id3v2.hpp"

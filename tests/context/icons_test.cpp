@@ -115,7 +115,7 @@ TEST(DesktopEntry, Validates) {
         GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) not installed";
     }
     std::string out;
-    const fs::path entry = fs::path(BRUMO_SOURCE_DIR) / "src/lib/linux/com.brumo.app.desktop";
+    const fs::path entry = fs::path(BRUMO_SOURCE_DIR) / "src/app/linux/com.brumo.app.desktop";
     EXPECT_EQ(test::run_command("desktop-file-validate '" + entry.string() + "' 2>&1", &out), 0)
         << out;
     EXPECT_EQ(out, "");
@@ -126,7 +126,7 @@ TEST(WindowsResources, CompileWithWindres) {
         GTEST_SKIP() << "x86_64-w64-mingw32-windres (binutils-mingw-w64) not installed";
     }
     test::TempDir dir;
-    const fs::path rc = fs::path(BRUMO_SOURCE_DIR) / "src/lib/windows/brumo.rc";
+    const fs::path rc = fs::path(BRUMO_SOURCE_DIR) / "src/app/windows/brumo.rc";
     std::string out;
     const std::string command = "x86_64-w64-mingw32-windres -I '" + std::string(BRUMO_ICON_DIR) +
                                 "' -I '" + rc.parent_path().string() + "' '" + rc.string() +

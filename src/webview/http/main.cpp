@@ -1,7 +1,7 @@
 // brumo-test-host [--picker-folder DIR] [--port N]
 // Serves the page and the bridge on 127.0.0.1 for the browser tests; see test_host.hpp.
 #include "lib/context.hpp"
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "lib/panic.hpp"
 #include "lib/router.hpp"
 #include "webview/assets/assets.hpp"

@@ -1,4 +1,4 @@
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 
 #include "platform/platform.hpp"
 

@@ -1,6 +1,6 @@
 // The diagnostics log: created on the first entry, appended to, never disturbing the caller.
 
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "support/temp_dir.hpp"
 
 #include <cstdlib>

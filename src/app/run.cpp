@@ -1,6 +1,6 @@
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
-#include "lib/crash_log.hpp"
+#include "log/crash_log.hpp"
 #include "lib/router.hpp"
 #include "platform/platform.hpp"
 #include "webview/assets/assets.hpp"

@@ -35,7 +35,14 @@
       want,
       () => bench.scanAnsweredAt,
       () => bench.scanAnsweredAt !== null && allRows.length - 1 >= want.count,
-    );
+    ).then((elapsed) => {
+      bench.tablePaintedAt = performance.now();
+      return elapsed;
+    });
+
+  // The page's first table, watched from the start when the driver tells what it must show
+  // (window.__BENCH_EXPECT__), so that no answer can come before the watch begins.
+  if (window.__BENCH_EXPECT__) bench.initialTable = bench.tablePainted(window.__BENCH_EXPECT__);
 
   // A click on a sortable header, to the painted table in the new order.
   bench.sortPainted = (label, want) => {
@@ -46,6 +53,73 @@
     header.click();
     return whenPainted(want, () => clickedAt, () => indicator() !== before);
   };
+
+  // ---- the album-art grid --------------------------------------------------------------
+
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  const poll = (ready, timeoutMs) =>
+    new Promise((resolve, reject) => {
+      const started = performance.now();
+      const check = () => {
+        if (ready()) resolve();
+        else if (performance.now() - started > timeoutMs) reject(new Error("timed out"));
+        else setTimeout(check, 16);
+      };
+      check();
+    });
+  const pictureShown = (img) => img !== null && img.complete && img.naturalWidth > 0;
+  const grid = { clickedAt: null, firstScreen: null, selectedAt: null };
+
+  // A click on the grid button; gives the number of tiles and of those in the first screen
+  // once the grid is in the document. The times come from firstScreenPainted and
+  // detailsPainted.
+  bench.showGrid = async () => {
+    const button = document.querySelector('[title="アルバムアート表示"]');
+    grid.clickedAt = performance.now();
+    button.click();
+    await poll(() => document.querySelector('[data-testid="album-art-grid"]') !== null, 60_000);
+    const view = document.querySelector('[data-testid="album-art-grid"]');
+    const box = view.getBoundingClientRect();
+    const tiles = [...view.querySelectorAll("[data-path]")];
+    grid.firstScreen = tiles.filter((tile) => {
+      const r = tile.getBoundingClientRect();
+      return r.bottom > box.top && r.top < box.bottom;
+    });
+    return { tiles: tiles.length, firstScreen: grid.firstScreen.length };
+  };
+
+  // From the click to the frame that shows every cover of the first screen.
+  bench.firstScreenPainted = async (timeoutMs = 600_000) => {
+    await poll(() => grid.firstScreen.every((tile) => pictureShown(tile.querySelector("img"))), timeoutMs);
+    await frame();
+    return performance.now() - grid.clickedAt;
+  };
+
+  // Selects the tile at `index` (from the end when negative) as a click does.
+  bench.selectTile = (index) => {
+    const tiles = document.querySelectorAll('[data-testid="album-art-grid"] [data-path]');
+    const tile = tiles[index < 0 ? tiles.length + index : index];
+    grid.selectedAt = performance.now();
+    tile.click();
+    return tile.getAttribute("data-path");
+  };
+
+  // From the selection to the frame that shows its cover in the details panel (nothing was
+  // selected before, so the panel's first picture is the selected file's).
+  bench.detailsPainted = async (timeoutMs = 600_000) => {
+    await poll(() => pictureShown(document.querySelector('[data-testid="details-panel"] img[alt="Album Art"]')), timeoutMs);
+    await frame();
+    return performance.now() - grid.selectedAt;
+  };
+
+  // From the click on the grid button until no tile waits for its cover any more.
+  bench.gridSettled = async (timeoutMs = 600_000) => {
+    const view = document.querySelector('[data-testid="album-art-grid"]');
+    await poll(() => view.querySelector(".animate-pulse") === null, timeoutMs);
+    return performance.now() - grid.clickedAt;
+  };
+
+  bench.coverRequests = () => ({ ...bench.covers });
 
   bench.armKeystroke = (want) => {
     let pressedAt = null;

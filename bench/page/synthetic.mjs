@@ -73,3 +73,21 @@ export function expectedRows(records, query, field = "filename", order = "asc") 
     last: keyed[keyed.length - 1]?.f.path ?? null,
   };
 }
+
+/**
+ * The files of a real library with these records (for make_library.py): each record's path
+ * below the library's music folder and its tags; `coverBytes` > 0 gives every file a cover.
+ */
+export function librarySpec(records, coverBytes = 0) {
+  return {
+    coverBytes,
+    files: records.map((r) => ({
+      path: r.path.replace(/^\/music\//, ""),
+      title: r.title,
+      artist: r.artist,
+      album: r.album,
+      year: r.year,
+      bitrate: r.bitrate,
+    })),
+  };
+}

@@ -2,8 +2,14 @@
 
 #include "webview/gtk/hooks.hpp"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -80,6 +86,49 @@ void snapshot(const std::string& id, const std::string& path) {
     answer("SNAPSHOT " + id + " OK " + std::to_string(width) + "x" + std::to_string(height));
 }
 
+void press_key(const std::string& id, const std::string& name) {
+    GdkWindow* toplevel = gtk_widget_get_window(GTK_WIDGET(window));
+    KeySym keysym = XStringToKeysym(name.c_str());
+    if (toplevel == nullptr || !GDK_IS_X11_WINDOW(toplevel)) {
+        answer("KEY " + id + " ERR the window is not shown on X11");
+        return;
+    }
+    Display* display = GDK_WINDOW_XDISPLAY(toplevel);
+    KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+    if (code == 0) {
+        answer("KEY " + id + " ERR no key " + name);
+        return;
+    }
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    // As the keyboard does: the window gets the focus, then the key goes through XTEST.
+    XSetInputFocus(display, gdk_x11_window_get_xid(toplevel), RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    answer("KEY " + id + " OK");
+}
+
+// The page script of BRUMO_TEST_PAGE_SCRIPT, added after the host's (user scripts run in the
+// order they were added). The first load has only been asked for when this runs, so it gets
+// the script too.
+void add_page_script(WebKitWebView* v) {
+    const char* file = std::getenv("BRUMO_TEST_PAGE_SCRIPT");
+    if (file == nullptr || *file == '\0') {
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) {
+        answer(std::string("ERROR cannot read ") + file);
+        return;
+    }
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(v), script);
+    webkit_user_script_unref(script);
+}
+
 void run_command(const std::string& line) {
     auto space = line.find(' ');
     std::string verb = line.substr(0, space);
@@ -97,6 +146,8 @@ void run_command(const std::string& line) {
         // What a file dropped on the window does: a load started by the host, not the page.
         webkit_web_view_load_uri(view, argument.c_str());
         answer("LOAD " + id + " OK");
+    } else if (verb == "key") {
+        press_key(id, argument);
     } else if (verb == "close") {
         gtk_window_close(window);
     } else {
@@ -135,6 +186,7 @@ void install_test_control() {
     detail::set_ready_hook([](GtkWindow* w, WebKitWebView* v) {
         window = w;
         view = v;
+        add_page_script(v);
         // The page's console goes to standard output too, for the test's log.
         webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(v),
                                                                     TRUE);

@@ -1,10 +1,14 @@
 import { ChevronDown, ChevronUp, Clock, Search } from "lucide-react";
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal, flushSync } from "react-dom";
 import DeleteConfirmDialog from "@/components/DeleteConfirmDialog";
-import FileTableRow from "@/components/FileTableRow";
+import { COLUMNS, TableRows, type RowAction, type RowHandlers } from "@/components/fileTableRows";
+import OrganizeMenu from "@/components/OrganizeMenu";
 import { revealItemInDir } from "@/lib/bridge";
 import type { Mp3Metadata, OrganizeRule, SortField, SortOrder } from "@/lib/types";
 import { joinClassNames } from "@/lib/utils";
+
+export { FILTERED, ROWS_PER_BODY } from "@/components/fileTableRows";
 
 interface FileTableProps {
   /** the rows to show, in order */
@@ -26,62 +30,6 @@ interface FileTableProps {
   onOrganize: (path: string, rule: OrganizeRule) => void;
 }
 
-// A row the search hides carries this attribute. Not the `hidden` attribute: the
-// stylesheet's sibling rules (space-y-*) name that one, so flipping it on a row would
-// restyle every row after it too.
-export const FILTERED = "data-filtered";
-
-// The rows come in bodies of this many. Each body skips its styling, layout and paint
-// while it is off screen (content-visibility), so a keystroke that shows or hides
-// thousands of rows does that work only for the bodies in view; every row stays in the
-// document.
-export const ROWS_PER_BODY = 64;
-
-/**
- * Hides the rows whose records `files` does not hold, sizes each body to its shown rows,
- * and marks the last shown row (it draws no bottom border). Runs before the browser
- * paints, so no hidden row is seen. The rows are `allFiles` in order, so the i-th row
- * shows the i-th record.
- */
-function useSearchVisibility(
-  table: RefObject<HTMLTableElement | null>,
-  files: Mp3Metadata[],
-  allFiles: Mp3Metadata[],
-) {
-  const lastShown = useRef<HTMLElement | null>(null);
-  useLayoutEffect(() => {
-    const bodies = table.current?.tBodies;
-    if (!bodies) return;
-    const shown = files.length === allFiles.length ? null : new Set(files);
-    let last: HTMLElement | null = null;
-    let index = 0;
-    for (let b = 0; b < bodies.length; b++) {
-      const body = bodies[b];
-      const rows = body.children;
-      let count = 0;
-      for (let r = 0; r < rows.length; r++, index++) {
-        const row = rows[r] as HTMLElement;
-        const hide = shown !== null && !shown.has(allFiles[index]);
-        if (row.hasAttribute(FILTERED) !== hide) row.toggleAttribute(FILTERED, hide);
-        if (!hide) {
-          last = row;
-          count++;
-        }
-      }
-      // An off-screen body is as high as its shown rows (the row height is the stylesheet's).
-      const height = `calc(var(--file-row-height) * ${count})`;
-      if (body.style.getPropertyValue("contain-intrinsic-block-size") !== height) {
-        body.style.setProperty("contain-intrinsic-block-size", height);
-      }
-    }
-    if (lastShown.current !== last) {
-      lastShown.current?.removeAttribute("data-last");
-      last?.setAttribute("data-last", "");
-      lastShown.current = last;
-    }
-  });
-}
-
 // A rejected reveal is left to the page's rejection handler.
 const reveal = (path: string) => void revealItemInDir(path);
 
@@ -100,8 +48,10 @@ function FileTable({
 }: FileTableProps) {
   const [copiedName, setCopiedName] = useState<string | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<Mp3Metadata | null>(null);
+  // Rows whose organize menu has been used: the menu stays mounted in the row from then on.
+  const [menus, setMenus] = useState<ReadonlyArray<{ path: string; slot: HTMLElement }>>([]);
   const tableRef = useRef<HTMLTableElement>(null);
-  useSearchVisibility(tableRef, files, allFiles);
+  const rowsRef = useRef<TableRows | null>(null);
 
   const copyFilename = useCallback((name: string) => {
     navigator.clipboard.writeText(name).then(
@@ -113,41 +63,54 @@ function FileTable({
     );
   }, []);
 
-  const rowElements = useMemo(
-    () =>
-      allFiles.map((file) => (
-        <FileTableRow
-          key={file.path}
-          file={file}
-          isSelected={file.path === selectedPath}
-          isCopied={copiedName !== null && copiedName === file.filename}
-          onSelect={onSelect}
-          onPlay={onDoubleClick}
-          onReveal={reveal}
-          onEdit={onEdit}
-          onAskDelete={setDeleteTarget}
-          onOrganize={onOrganize}
-          onCopyName={copyFilename}
-        />
-      )),
-    [allFiles, selectedPath, copiedName, onSelect, onDoubleClick, onEdit, onOrganize, copyFilename],
-  );
+  // The rows call the props of the latest render.
+  const latest = useRef({ onSelect, onDoubleClick, onEdit, onOrganize, copyFilename });
+  latest.current = { onSelect, onDoubleClick, onEdit, onOrganize, copyFilename };
 
-  // The same elements while the rows are the same: React then skips every body, and a
-  // keystroke that only hides rows costs nothing per row here. The first rows after an
-  // empty list come in new bodies, each built whole before it is inserted once.
-  const tableBodies = useMemo(() => {
-    const bodies: ReactNode[] = [];
-    for (let start = 0; start < rowElements.length; start += ROWS_PER_BODY) {
-      bodies.push(<tbody key={start}>{rowElements.slice(start, start + ROWS_PER_BODY)}</tbody>);
+  useLayoutEffect(() => {
+    const table = tableRef.current!;
+    const mountMenu = (file: Mp3Metadata, button: HTMLElement) => {
+      // The menu comes in (open) at the end of the cell before the plain button goes, so the
+      // row never lacks its trigger.
+      const slot = button.parentElement!;
+      flushSync(() => setMenus((list) => [...list, { path: file.path, slot }]));
+      button.remove();
+    };
+    const handlers: RowHandlers = {
+      onSelect: (file) => latest.current.onSelect(file),
+      onPlay: (file) => latest.current.onDoubleClick(file),
+      onAction(action: RowAction, file: Mp3Metadata, button: HTMLElement) {
+        const props = latest.current;
+        if (action === "copy") props.copyFilename(file.filename);
+        else if (action === "play") props.onDoubleClick(file);
+        else if (action === "reveal") reveal(file.path);
+        else if (action === "edit") props.onEdit(file);
+        else if (action === "delete") setDeleteTarget(file);
+        else mountMenu(file, button);
+      },
+    };
+    const rows = new TableRows(table, handlers);
+    rowsRef.current = rows;
+    return () => {
+      rows.dispose();
+      rowsRef.current = null;
+      setMenus([]);
+    };
+  }, []);
+
+  useLayoutEffect(() => {
+    const gone = rowsRef.current!.update({ allFiles, files, selectedPath, copiedName });
+    if (gone.length > 0) {
+      const left = new Set(gone);
+      setMenus((list) => (list.some((m) => left.has(m.path)) ? list.filter((m) => !left.has(m.path)) : list));
     }
-    return bodies;
-  }, [rowElements]);
+  }, [allFiles, files, selectedPath, copiedName]);
 
-  const header = (label: ReactNode, field?: SortField, className?: string) => (
+  const header = (column: number, label: ReactNode, field?: SortField, className?: string) => (
     <th
       className={joinClassNames(
         "h-10 px-4 text-left align-middle font-medium text-muted-foreground",
+        COLUMNS[column],
         field && "cursor-pointer hover:text-foreground",
         className,
       )}
@@ -170,23 +133,24 @@ function FileTable({
   return (
     <div className="h-full rounded-md border overflow-hidden">
       <div className="h-full overflow-auto">
+        {/* Its bodies of rows are TableRows', never React's. */}
         <table ref={tableRef} className="file-table w-full caption-bottom text-sm">
           <thead className="sticky top-0 z-10 bg-background border-b">
             <tr>
-              {header("ファイル名", "filename")}
-              {header("タイトル")}
-              {header("アーティスト", "artist")}
-              {header("品質", "quality")}
+              {header(0, "ファイル名", "filename")}
+              {header(1, "タイトル")}
+              {header(2, "アーティスト", "artist")}
+              {header(3, "品質", "quality")}
               {header(
+                4,
                 <>
                   <Clock className="h-3 w-3" />
                   長さ
                 </>,
               )}
-              {header("アクション", undefined, "text-right")}
+              {header(5, "アクション", undefined, "text-right")}
             </tr>
           </thead>
-          {tableBodies}
         </table>
         {files.length === 0 ? (
           <div className="flex min-h-[300px] flex-col items-center justify-center gap-2 text-muted-foreground">
@@ -198,6 +162,9 @@ function FileTable({
           </div>
         ) : null}
       </div>
+      {menus.map(({ path, slot }) =>
+        createPortal(<OrganizeMenu path={path} onOrganize={onOrganize} />, slot, path),
+      )}
       {deleteTarget ? (
         <DeleteConfirmDialog
           filename={deleteTarget.filename}

@@ -1,6 +1,5 @@
 import { useState, type SyntheticEvent } from "react";
-import { Button } from "@/components/ui/button";
-import { MaskIcon } from "@/components/ui/mask-icon";
+import { ORGANIZE_CLASS } from "@/components/fileTableRows";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -29,33 +28,19 @@ interface OrganizeMenuProps {
 const stop = (event: SyntheticEvent) => event.stopPropagation();
 
 /**
- * A row's organize menu. Every row of a long table has one, so the menu itself is only
- * mounted once its trigger is first used; until then the trigger is a plain button.
+ * A row's organize menu, mounted the first time its trigger is used (until then the row holds
+ * a plain button of the same look, see fileTableRows): it opens at once. The trigger draws
+ * its icon as its own ::before box, as the row's other buttons do.
  */
 export default function OrganizeMenu({ path, onOrganize }: OrganizeMenuProps) {
-  const [mounted, setMounted] = useState(false);
-  const [open, setOpen] = useState(false);
-
-  const trigger = (props: Record<string, unknown>) => (
-    <Button variant="outline" size="xs" className="h-6 text-[10px] gap-1" onDoubleClick={stop} {...props}>
-      <MaskIcon name="folder-tree" className="h-3 w-3" />
-      整理する
-    </Button>
-  );
-
-  if (!mounted) {
-    return trigger({
-      onClick: (event: SyntheticEvent) => {
-        event.stopPropagation();
-        setMounted(true);
-        setOpen(true);
-      },
-    });
-  }
-
+  const [open, setOpen] = useState(true);
   return (
     <DropdownMenu open={open} onOpenChange={setOpen}>
-      <DropdownMenuTrigger asChild>{trigger({ onClick: stop })}</DropdownMenuTrigger>
+      <DropdownMenuTrigger asChild>
+        <button type="button" className={ORGANIZE_CLASS} onClick={stop} onDoubleClick={stop}>
+          整理する
+        </button>
+      </DropdownMenuTrigger>
       <DropdownMenuContent align="end">
         <DropdownMenuLabel>整理ルールを選択</DropdownMenuLabel>
         <DropdownMenuSeparator />

@@ -1,17 +1,9 @@
 import { Signal, SignalLow, SignalMedium } from "lucide-react";
 import { MaskIcon } from "@/components/ui/mask-icon";
-import { qualityLevel } from "@/lib/quality";
+import { qualityLevel, TABLE_MARKS } from "@/lib/quality";
 import { joinClassNames } from "@/lib/utils";
 
 const ICONS = { high: Signal, medium: SignalMedium, low: SignalLow } as const;
-// The table repeats the mark on every row: drawn as a mask there.
-const MASK_NAMES = { high: "signal", medium: "signal-medium", low: "signal-low" } as const;
-const TITLES = { high: "High Quality", medium: "Medium Quality", low: "Low Quality" } as const;
-const TABLE_COLORS = {
-  high: "text-primary opacity-60",
-  medium: "text-muted-foreground opacity-60",
-  low: "text-muted-foreground/40",
-} as const;
 const TILE_COLORS = { high: "text-white opacity-80", medium: "text-white/60", low: "text-white/30" } as const;
 
 interface QualityIconProps {
@@ -28,7 +20,7 @@ export default function QualityIcon({ bitrate, presentation = "table" }: Quality
   if (presentation === "tile") {
     return <Icon data-quality={level} className={joinClassNames("h-2.5 w-2.5", TILE_COLORS[level])} />;
   }
-  return (
-    <MaskIcon name={MASK_NAMES[level]} title={TITLES[level]} className={`h-3 w-3 ${TABLE_COLORS[level]}`} />
-  );
+  // The table repeats the mark on every row: drawn as a mask there.
+  const { mask, title, color } = TABLE_MARKS[level];
+  return <MaskIcon name={mask} title={title} className={`h-3 w-3 ${color}`} />;
 }

@@ -63,6 +63,51 @@ describe("AlbumArtGrid", () => {
     expect(errors).not.toHaveBeenCalled();
   });
 
+  it("keeps at most four requests open, serves them in the grid's order and drops those of tiles that went away", async () => {
+    const answers = new Map<string, (v: unknown) => void>();
+    const invoke = vi.fn(
+      (_key: string, args?: Record<string, unknown>) => new Promise((resolve) => answers.set(String(args!.path), resolve)),
+    );
+    window.__BRUMO__ = { invoke, windowLabel: "main" };
+    const files = Array.from({ length: 10 }, (_, i) => record({ filename: `${i}.mp3` }));
+    const asked = () => invoke.mock.calls.map((c) => String(c[1]!.path).replace("/music/", ""));
+    const props = { selectedPath: null, onSelect: vi.fn(), onDoubleClick: vi.fn() };
+    const { rerender } = render(<AlbumArtGrid files={files} {...props} />);
+    expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3"]);
+
+    // A search hides tiles 5 to 8 while their requests wait: they are never sent.
+    rerender(<AlbumArtGrid files={[...files.slice(0, 5), files[9]]} {...props} />);
+    await act(async () => answers.get("/music/0.mp3")!("data:image/png;base64,AAAA"));
+    expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3"]);
+    await act(async () => {
+      answers.get("/music/1.mp3")!(null);
+      answers.get("/music/2.mp3")!(null);
+    });
+    expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3", "9.mp3"]);
+    expect(screen.getByAltText("0.mp3").getAttribute("src")).toBe("data:image/png;base64,AAAA");
+  });
+
+  it("goes on after a failed request and drops the answer of a tile that went away while it was open", async () => {
+    const pending: Array<{ path: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }> = [];
+    const invoke = vi.fn(
+      (_key: string, args?: Record<string, unknown>) =>
+        new Promise((resolve, reject) => pending.push({ path: String(args!.path), resolve, reject })),
+    );
+    window.__BRUMO__ = { invoke, windowLabel: "main" };
+    const files = Array.from({ length: 6 }, (_, i) => record({ filename: `${i}.mp3` }));
+    const props = { selectedPath: null, onSelect: vi.fn(), onDoubleClick: vi.fn() };
+    const { rerender } = render(<AlbumArtGrid files={files} {...props} />);
+    rerender(<AlbumArtGrid files={files.slice(1)} {...props} />);
+    await act(async () => {
+      pending[0].resolve("data:image/png;base64,AAAA"); // tile 0 is gone
+      pending[1].reject("unreadable");
+    });
+    expect(pending.map((p) => p.path.replace("/music/", ""))).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"]);
+    expect(document.querySelector('[data-path="/music/1.mp3"] .animate-pulse')).toBeNull();
+    expect(document.querySelector('[data-path="/music/1.mp3"] .lucide-music-2')).not.toBeNull();
+    expect(document.querySelectorAll("img")).toHaveLength(0);
+  });
+
   it("shows the notice across the grid for an empty list", () => {
     render(<AlbumArtGrid files={[]} selectedPath={null} onSelect={vi.fn()} onDoubleClick={vi.fn()} />);
     expect(screen.getByText("検索ワードを変えるか、表示条件を確認してください。")).toBeTruthy();

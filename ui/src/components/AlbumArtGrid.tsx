@@ -1,5 +1,7 @@
 import { Search } from "lucide-react";
+import { useState } from "react";
 import AlbumArtTile from "@/components/AlbumArtTile";
+import { CoverQueue } from "@/lib/coverQueue";
 import type { Mp3Metadata } from "@/lib/types";
 
 interface AlbumArtGridProps {
@@ -10,6 +12,8 @@ interface AlbumArtGridProps {
 }
 
 export default function AlbumArtGrid({ files, selectedPath, onSelect, onDoubleClick }: AlbumArtGridProps) {
+  // Every tile asks for its cover through the grid's queue (lib/coverQueue).
+  const [covers] = useState(() => new CoverQueue());
   return (
     <div
       data-testid="album-art-grid"
@@ -22,6 +26,7 @@ export default function AlbumArtGrid({ files, selectedPath, onSelect, onDoubleCl
           isSelected={file.path === selectedPath}
           onSelect={onSelect}
           onDoubleClick={onDoubleClick}
+          covers={covers}
         />
       ))}
       {files.length === 0 ? (

@@ -1,7 +1,6 @@
-import { Music2, Play } from "lucide-react";
 import { memo, useEffect, useState } from "react";
 import QualityIcon from "@/components/QualityIcon";
-import { getMp3Artwork } from "@/lib/bridge";
+import type { CoverQueue } from "@/lib/coverQueue";
 import type { Mp3Metadata } from "@/lib/types";
 import { joinClassNames } from "@/lib/utils";
 
@@ -10,29 +9,26 @@ interface AlbumArtTileProps {
   isSelected: boolean;
   onSelect: (file: Mp3Metadata) => void;
   onDoubleClick: (file: Mp3Metadata) => void;
+  /** the grid's cover requests */
+  covers: CoverQueue;
 }
 
-function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick }: AlbumArtTileProps) {
+// A grid has a tile per file, thousands of them: the icons are mask boxes (lib/maskIcons),
+// the play button's icon is the circle's own ::before box.
+function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick, covers }: AlbumArtTileProps) {
   const [tileArtwork, setTileArtwork] = useState<string | null>(null);
   const [isLoading, setIsLoading] = useState(true);
 
-  // fetchTileArtwork: an answer for a tile that went away, or for another path, is dropped.
-  useEffect(() => {
-    let current = true;
-    getMp3Artwork(file.path).then(
-      (picture) => {
-        if (!current) return;
-        setTileArtwork(picture);
+  // fetchTileArtwork: an answer for a tile that went away, or for another path, is dropped;
+  // a request still waiting in the grid's queue goes away with the tile.
+  useEffect(
+    () =>
+      covers.request(file.path, (outcome) => {
+        if (outcome.ok) setTileArtwork(outcome.picture);
         setIsLoading(false);
-      },
-      () => {
-        if (current) setIsLoading(false);
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [file.path]);
+      }),
+    [covers, file.path],
+  );
 
   const name = file.title || file.filename;
   return (
@@ -40,7 +36,7 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick }: AlbumArtTil
       data-path={file.path}
       data-selected={isSelected ? "" : undefined}
       className={joinClassNames(
-        "group flex flex-col gap-3 p-3 rounded-xl border-2 cursor-pointer transition-all duration-300",
+        "album-tile group flex flex-col gap-3 p-3 rounded-xl border-2 cursor-pointer transition-all duration-300",
         isSelected
           ? "bg-primary/5 border-primary shadow-[0_0_15px_hsl(var(--primary)/0.1)]"
           : "border-transparent hover:bg-muted/50 hover:border-muted-foreground/20",
@@ -55,25 +51,24 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick }: AlbumArtTil
           <img
             src={tileArtwork}
             alt={name}
+            decoding="async"
             className="w-full h-full object-cover transition-transform duration-500 group-hover:scale-105"
           />
         ) : (
-          <Music2 className="h-12 w-12 text-muted-foreground/20" />
+          <span aria-hidden="true" className="lucide-mask lucide-mask-music-2 lucide-music-2 h-12 w-12 text-muted-foreground/20" />
         )}
         {file.bitrate ? (
-          <div className="absolute top-2 right-2 z-10 rounded-full p-1.5 bg-black/20 backdrop-blur-md border border-white/5 shadow-lg">
+          <div className="absolute top-2 right-2 z-10 flex rounded-full p-1.5 bg-black/20 backdrop-blur-md border border-white/5 shadow-lg">
             <QualityIcon bitrate={file.bitrate} presentation="tile" />
           </div>
         ) : null}
         <div
           className={joinClassNames(
-            "absolute inset-0 flex items-center justify-center transition-opacity duration-300",
+            "album-tile-play absolute inset-0 flex items-center justify-center transition-opacity duration-300",
             isSelected ? "opacity-100 bg-primary/20" : "opacity-0 bg-black/40 group-hover:opacity-100",
           )}
         >
-          <div className="h-12 w-12 rounded-full bg-primary shadow-lg flex items-center justify-center translate-y-2 group-hover:translate-y-0 transition-transform duration-300">
-            <Play className="h-6 w-6 text-primary-foreground fill-current ml-1" />
-          </div>
+          <div className="h-12 w-12 rounded-full bg-primary shadow-lg flex items-center justify-center translate-y-2 group-hover:translate-y-0 transition-transform duration-300 lucide-before lucide-before-play-filled before:h-6 before:w-6 before:ml-1 before:bg-primary-foreground" />
         </div>
       </div>
       <div className="flex flex-col gap-1 min-w-0">

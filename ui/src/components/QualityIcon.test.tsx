@@ -21,11 +21,11 @@ describe("QualityIcon", () => {
     [64, "text-white/30", null],
   ])("tile presentation of %s kbit/s has no tooltip", (bitrate, color, opacity) => {
     const { container } = render(<QualityIcon bitrate={bitrate} presentation="tile" />);
-    const svg = container.querySelector("svg")!;
+    const icon = container.firstElementChild!;
     expect(container.querySelector("[title]")).toBeNull();
-    expect(svg.classList).toContain("h-2.5");
-    expect(svg.classList).toContain(color);
-    if (opacity) expect(svg.classList).toContain(opacity);
+    expect(icon.classList).toContain("h-2.5");
+    expect(icon.classList).toContain(color);
+    if (opacity) expect(icon.classList).toContain(opacity);
   });
 
   it.each([null, 0])("draws nothing for %s", (bitrate) => {

@@ -1,6 +1,6 @@
 /**
  * Lucide icons drawn as CSS masks: one empty element each instead of an SVG tree, for
- * the icons that every table row repeats. The stylesheet gets one rule per name from
+ * the icons that every table row and grid tile repeats. The stylesheet gets one rule per name from
  * lucide's own drawings (see vite.config.ts); "-filled" also fills the shape.
  */
 export const MASK_ICONS = [
@@ -14,6 +14,7 @@ export const MASK_ICONS = [
   "signal",
   "signal-medium",
   "signal-low",
+  "music-2",
 ] as const;
 
 export type MaskIconName = (typeof MASK_ICONS)[number];

@@ -6,15 +6,17 @@ interface MaskIconProps {
   className?: string;
   /** a tooltip, for an icon that is a mark of its own */
   title?: string;
+  "data-quality"?: string;
 }
 
 /** A lucide icon as one empty element painted in the text colour (see lib/maskIcons). */
-export function MaskIcon({ name, className, title }: MaskIconProps) {
+export function MaskIcon({ name, className, title, ...data }: MaskIconProps) {
   const base = name.replace(/-filled$/, "");
   return (
     <span
       aria-hidden={title ? undefined : "true"}
       title={title}
+      {...data}
       className={`lucide-mask lucide-mask-${name} lucide-${base}${className ? ` ${className}` : ""}`}
     />
   );

@@ -19,7 +19,7 @@ test_packages=(
     clang-19 libclang-rt-19-dev
     libtag1-dev libbenchmark-dev
     desktop-file-utils binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
 )
 
 packages=("${build_packages[@]}")

@@ -25,7 +25,7 @@ std::expected<std::string, CommandError> rename_mp3_file(std::string path, std::
         return std::unexpected(std::string(texts::target_exists));
     }
     const auto from = fs_path(path);
-    const auto to = fs_path(target.native());
+    const auto to = checked_path(target);
     if (!from || !to) {
         return std::unexpected(texts::rename_failed(!from ? from.error() : to.error()));
     }

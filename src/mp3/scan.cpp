@@ -33,16 +33,16 @@ struct ScanJob {
 
 // The record's `path`: the canonical path as text (ill-formed parts as U+FFFD), with the
 // Windows extended-length prefix removed and "/" as separator.
-std::string record_path(const fs::path& canonical) {
+std::string record_path(const std::string& canonical_text) {
 #ifdef _WIN32
-    return platform::strip_extended_prefix(utf8_lossy(canonical.string()));
+    return platform::strip_extended_prefix(canonical_text);
 #else
-    return utf8_lossy(canonical.native());
+    return utf8_lossy(canonical_text);
 #endif
 }
 
-std::string record_filename(const fs::path& canonical) {
-    const auto name = path_file_name(canonical.native());
+std::string record_filename(const std::string& canonical_text) {
+    const auto name = path_file_name(canonical_text);
     if (!name || !is_valid_utf8(*name)) {
         return {};
     }
@@ -64,15 +64,21 @@ bool has_mp3_extension(std::string_view name) {
 fs::path canonical_of(const fs::path& walked, bool is_symlink, const fs::path& root,
                       const std::optional<fs::path>& canonical_root) {
     if (!is_symlink && canonical_root) {
-        std::string_view below(walked.native());
+        using Char = fs::path::value_type;
+        const auto is_separator = [](Char c) {
+            return c == Char('/') || c == fs::path::preferred_separator;
+        };
+        std::basic_string_view<Char> below(walked.native());
         below.remove_prefix(std::min(below.size(), root.native().size()));
-        while (!below.empty() && below.front() == '/') {
+        while (!below.empty() && is_separator(below.front())) {
             below.remove_prefix(1);
         }
-        std::string joined = canonical_root->native();
+        fs::path::string_type joined = canonical_root->native();
         if (!below.empty()) {
-            if (joined.empty() || joined.back() != '/') {
-                joined += '/';
+            // The canonical root has only native separators ("/" does not separate after the
+            // Windows "\\?\" prefix), and so does what the walk appended below the root.
+            if (joined.empty() || !is_separator(joined.back())) {
+                joined += fs::path::preferred_separator;
             }
             joined += below;
         }
@@ -85,11 +91,13 @@ fs::path canonical_of(const fs::path& walked, bool is_symlink, const fs::path& r
 }
 
 void fill_record(const fs::path& canonical, Mp3Metadata& record, FileSource& source) {
-    record.path = record_path(canonical);
+    // A Windows path that is not valid UTF-16 never reaches here (scan_file_list leaves it out).
+    const std::string canonical_text = platform::path_to_utf8(canonical).value_or(std::string());
+    record.path = record_path(canonical_text);
     // One open serves the lock test, the tag, the duration, the size and the first frame.
     const auto opened = source.reopen(canonical);
     record.is_locked = !opened.has_value();
-    record.filename = record_filename(canonical);
+    record.filename = record_filename(canonical_text);
     if (!opened) {
         std::error_code ec;
         const auto size = fs::file_size(canonical, ec);
@@ -140,15 +148,24 @@ std::vector<fs::path> scan_file_list(const fs::path& root) {
         if (!entry.is_regular_file) {
             return;
         }
-        const auto name = path_file_name(entry.path.native());
+        const auto walked = platform::path_to_utf8(entry.path);
+        const auto name = walked ? path_file_name(*walked) : std::nullopt;
         if (!name || !has_mp3_extension(*name)) {
             return;
         }
-        if (entry.is_root) {
-            files.push_back(canonical_root ? *canonical_root : entry.path);
-        } else {
-            files.push_back(canonical_of(entry.path, entry.is_symlink, root, canonical_root));
+        fs::path canonical = entry.is_root && canonical_root
+                                 ? *canonical_root
+                                 : (entry.is_root ? entry.path
+                                                  : canonical_of(entry.path, entry.is_symlink, root,
+                                                                 canonical_root));
+#ifdef _WIN32
+        // A name that is not valid UTF-16 (a lone surrogate) has no text of its own: as U+FFFD it
+        // would share its `path` with other files, and no command could open it by that path.
+        if (!platform::path_to_utf8(canonical)) {
+            return;
         }
+#endif
+        files.push_back(std::move(canonical));
     });
     return files;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace brumo::platform {
 
@@ -39,9 +40,44 @@ std::string system_error_text(const std::error_code& ec);
 std::expected<std::filesystem::path, std::error_code>
 canonical_path(const std::filesystem::path& p);
 
-// One "\\?\" removed from the start of a Windows path (exactly those four characters, only at
-// the start), then every "\" replaced by "/". Pure text work, so it is tested on every system.
+// The two path grammars. Windows: "/" and "\" both separate, a path may begin with a drive ("C:")
+// or a share ("\\server\share"), and "\" is the separator a join adds. The text functions
+// take the grammar as an argument, so each system's rules are tested on every system.
+enum class PathStyle { posix, windows };
+#ifdef _WIN32
+inline constexpr PathStyle native_path_style = PathStyle::windows;
+#else
+inline constexpr PathStyle native_path_style = PathStyle::posix;
+#endif
+
+// Path texts above this layer are UTF-8. A Linux path is its bytes and passes unchanged (it may
+// hold bytes that are not UTF-8: callers check); a Windows path is UTF-16, converted exactly,
+// never through the ANSI code page (ill-formed UTF-8 becomes U+FFFD).
+std::filesystem::path path_from_utf8(std::string_view text);
+// The path's text as UTF-8; none on Windows when it is not valid UTF-16 (a lone surrogate),
+// never on Linux.
+std::optional<std::string> path_to_utf8(const std::filesystem::path& p);
+
+// The system's error for a path text that cannot name a file (one holding a NUL character):
+// EINVAL on Linux, ERROR_INVALID_NAME on Windows.
+std::error_code invalid_name_error();
+
+// The record form of a canonical Windows path: one "\\?\" removed from the start (exactly those
+// four characters, only at the start), then every "\" replaced by "/". A share's
+// "\\?\UNC\server\share\..." becomes "//server/share/...", which opens as the same file (the
+// bare "UNC/server/..." would name a folder "UNC" on the current drive). Pure text work, so it
+// is tested on every system.
 std::string strip_extended_prefix(std::string_view windows_path);
+
+// Creates a folder and its missing parents; success when it exists as a folder already.
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& p);
+
+// The arguments of main as UTF-8 (on Windows from the wide command line, not the code page).
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+// Writes UTF-8 text to standard output or standard error unchanged (no line-end conversion; a
+// Windows console gets the text as UTF-16). Failures are ignored.
+void write_standard_output(std::string_view text);
+void write_standard_error(std::string_view text);
 
 // A file opened for reading only, shared with other readers, writers and deleters; closed when
 // the object goes away. Never inherited by child processes.
@@ -149,8 +185,10 @@ std::expected<void, std::error_code> move_no_replace(const std::filesystem::path
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& p);
 
 // The join the commands use to form a path they hand back to the page: `parent` exactly as
-// received, the native separator (not added after a parent ending in "/" or "\", nor after an
-// empty parent), then `name`.
-std::string join_for_display(std::string_view parent, std::string_view name);
+// received, the separator of the grammar ("\" on Windows, "/" on Linux), then `name`. No
+// separator after an empty parent, after one that ends in a separator of the grammar, nor after
+// a bare Windows drive ("D:" names the drive's current folder: "D:x" stays in it).
+std::string join_for_display(std::string_view parent, std::string_view name,
+                             PathStyle style = native_path_style);
 
 } // namespace brumo::platform

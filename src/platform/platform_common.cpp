@@ -11,10 +11,15 @@ namespace brumo::platform {
 
 std::string strip_extended_prefix(std::string_view windows_path) {
     constexpr std::string_view prefix = R"(\\?\)";
-    if (windows_path.starts_with(prefix)) {
+    constexpr std::string_view share = R"(\\?\UNC\)";
+    std::string out;
+    if (windows_path.starts_with(share)) {
+        windows_path.remove_prefix(share.size());
+        out = "//";
+    } else if (windows_path.starts_with(prefix)) {
         windows_path.remove_prefix(prefix.size());
     }
-    std::string out(windows_path);
+    out.append(windows_path);
     for (char& c : out) {
         if (c == '\\') {
             c = '/';
@@ -23,18 +28,19 @@ std::string strip_extended_prefix(std::string_view windows_path) {
     return out;
 }
 
-std::string join_for_display(std::string_view parent, std::string_view name) {
-#ifdef _WIN32
-    constexpr char separator = '\\';
-#else
-    constexpr char separator = '/';
-#endif
+std::string join_for_display(std::string_view parent, std::string_view name, PathStyle style) {
+    const bool windows = style == PathStyle::windows;
     std::string out;
     out.reserve(parent.size() + 1 + name.size());
     out.append(parent);
-    // An empty parent (a bare file name) gets no separator, as a path join would do.
-    if (!parent.empty() && parent.back() != '/' && parent.back() != '\\') {
-        out.push_back(separator);
+    // An empty parent (a bare file name) gets no separator, as a path join would do. On Linux
+    // "\" is an ordinary character of a name.
+    const bool ends_in_separator =
+        !parent.empty() && (parent.back() == '/' || (windows && parent.back() == '\\'));
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool bare_drive = windows && parent.size() == 2 && parent[1] == ':' && is_letter(parent[0]);
+    if (!parent.empty() && !ends_in_separator && !bare_drive) {
+        out.push_back(windows ? '\\' : '/');
     }
     out.append(name);
     return out;

@@ -109,6 +109,54 @@ std::filesystem::path temp_dir() {
     return "/tmp";
 }
 
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::string(text));
+}
+
+std::optional<std::string> path_to_utf8(const std::filesystem::path& p) {
+    return p.native();
+}
+
+std::error_code invalid_name_error() {
+    return error_of(EINVAL);
+}
+
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (ec) {
+        return std::unexpected(ec);
+    }
+    return {};
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+namespace {
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+} // namespace
+
+void write_standard_output(std::string_view text) {
+    write_all(STDOUT_FILENO, text);
+}
+
+void write_standard_error(std::string_view text) {
+    write_all(STDERR_FILENO, text);
+}
+
 std::string system_error_text(const std::error_code& ec) {
     return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <random>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 namespace brumo::platform {
 
@@ -37,6 +39,17 @@ std::string to_utf8(std::wstring_view text) {
     std::string out(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                           nullptr, nullptr);
+    return out;
+}
+
+std::wstring to_wide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                  0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
 }
 
@@ -101,6 +114,107 @@ std::filesystem::path temp_dir() {
         return {};
     }
     return std::filesystem::path(std::wstring(buffer, n));
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(to_wide(text));
+}
+
+std::optional<std::string> path_to_utf8(const std::filesystem::path& p) {
+    const std::wstring& text = p.native();
+    if (text.empty()) {
+        return std::string();
+    }
+    // WC_ERR_INVALID_CHARS: a lone surrogate fails instead of becoming U+FFFD.
+    const int size = static_cast<int>(text.size());
+    int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr, 0,
+                                  nullptr, nullptr);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, out.data(), n, nullptr,
+                          nullptr);
+    return out;
+}
+
+std::error_code invalid_name_error() {
+    return error_of(ERROR_INVALID_NAME);
+}
+
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& p) {
+    if (::CreateDirectoryW(p.c_str(), nullptr)) {
+        return {};
+    }
+    DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) {
+        // A drive root answers access denied; what counts is whether a folder is there.
+        DWORD attributes = ::GetFileAttributesW(p.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return {};
+        }
+        return std::unexpected(error_of(code));
+    }
+    if (code != ERROR_PATH_NOT_FOUND) {
+        return std::unexpected(error_of(code));
+    }
+    std::filesystem::path parent = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
+    if (parent.empty() || parent == p || !parent.has_relative_path()) {
+        return std::unexpected(error_of(code)); // no folder above to create: the drive is missing
+    }
+    if (auto made = platform::create_directories(parent); !made) {
+        return made;
+    }
+    if (!::CreateDirectoryW(p.c_str(), nullptr)) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(to_utf8(wide[i]));
+    }
+    ::LocalFree(wide);
+    return out;
+}
+
+namespace {
+void write_to(DWORD which, std::string_view text) {
+    HANDLE h = ::GetStdHandle(which);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD mode = 0;
+    if (::GetConsoleMode(h, &mode)) {
+        const std::wstring wide = to_wide(text);
+        DWORD written = 0;
+        ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+        if (!::WriteFile(h, text.data(), chunk, &written, nullptr) || written == 0) {
+            return;
+        }
+        text.remove_prefix(written);
+    }
+}
+} // namespace
+
+void write_standard_output(std::string_view text) {
+    write_to(STD_OUTPUT_HANDLE, text);
+}
+
+void write_standard_error(std::string_view text) {
+    write_to(STD_ERROR_HANDLE, text);
 }
 
 std::string system_error_text(const std::error_code& ec) {

@@ -10,13 +10,13 @@
 //   exit 64: wrong usage or an argument text that is not JSON (message on standard error).
 
 #include "lib/router.hpp"
+#include "platform/platform.hpp"
 #include "webview/acl/acl.hpp"
-#include "webview/bridge/bridge.hpp"
+#include "webview/bridge/direct.hpp"
 
-#include <cstdio>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,22 +26,30 @@ constexpr int exit_not_found = 2;
 constexpr int exit_usage = 64;
 
 int usage() {
-    std::cerr << "usage: brumo-invoke COMMAND ['JSON-ARGS']\n"
-                 "  e.g. brumo-invoke get_mp3_metadata '{\"dirPath\": \"/music\"}'\n";
+    brumo::platform::write_standard_error(
+        "usage: brumo-invoke COMMAND ['JSON-ARGS']\n"
+        "  e.g. brumo-invoke get_mp3_metadata '{\"dirPath\": \"/music\"}'\n");
     return exit_usage;
+}
+
+int print(const std::string& text, int code) {
+    brumo::platform::write_standard_output(text + "\n");
+    return code;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
+    // As UTF-8 on every system (on Windows from the wide command line, not the code page).
+    const std::vector<std::string> arguments = brumo::platform::utf8_arguments(argc, argv);
+    if (arguments.size() < 2 || arguments.size() > 3) {
         return usage();
     }
-    const std::string name = argv[1];
-    const std::string args_text = argc == 3 ? argv[2] : "{}";
+    const std::string& name = arguments[1];
+    const std::string args_text = arguments.size() == 3 ? arguments[2] : "{}";
     nlohmann::json args = nlohmann::json::parse(args_text, nullptr, /*allow_exceptions=*/false);
     if (args.is_discarded()) {
-        std::cerr << "brumo-invoke: JSON-ARGS is not valid JSON\n";
+        brumo::platform::write_standard_error("brumo-invoke: JSON-ARGS is not valid JSON\n");
         return exit_usage;
     }
 
@@ -55,14 +63,11 @@ int main(int argc, char** argv) {
         [](brumo::CommandRequest& request) { return brumo::invoke_handler(request); });
     switch (answer.kind) {
     case brumo::webview::DirectAnswer::Kind::NotFound:
-        std::cout << brumo::command_not_found_text(name) << '\n';
-        return exit_not_found;
+        return print(brumo::command_not_found_text(name), exit_not_found);
     case brumo::webview::DirectAnswer::Kind::Resolved:
-        std::cout << answer.json << '\n';
-        return exit_resolved;
+        return print(answer.json, exit_resolved);
     case brumo::webview::DirectAnswer::Kind::Rejected:
         break;
     }
-    std::cout << answer.json << '\n';
-    return exit_rejected;
+    return print(answer.json, exit_rejected);
 }

@@ -19,11 +19,6 @@ std::string panicked_text(std::string_view key) {
     return text;
 }
 
-acl::Caller caller_for(std::string_view key, const PageOrigin& origin) {
-    return acl::Caller{key, origin.window_label, origin.webview_label, origin.local_page,
-                       origin.url};
-}
-
 } // namespace
 
 std::expected<Message, std::string> parse_message(std::string_view text) {
@@ -176,24 +171,6 @@ void Runtime::queue_command(std::string name, nlohmann::json args, Reply reply) 
             answer(false, json_string(panicked_text(name)));
         }
     });
-}
-
-DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origin, std::string name,
-                            nlohmann::json args, const InvokeHandler& router) {
-    auto admitted = acl::check(acl, caller_for(name, origin));
-    if (!admitted) {
-        return {DirectAnswer::Kind::Rejected, json_string(admitted.error())};
-    }
-    DirectAnswer answer{DirectAnswer::Kind::NotFound, json_string(command_not_found_text(name))};
-    CommandRequest request{
-        name, Payload{std::move(args)}, Resolver([&answer](bool ok, std::string json) {
-            answer = {ok ? DirectAnswer::Kind::Resolved : DirectAnswer::Kind::Rejected,
-                      std::move(json)};
-        })};
-    if (router && router(request)) {
-        return answer;
-    }
-    return {DirectAnswer::Kind::NotFound, json_string(command_not_found_text(name))};
 }
 
 } // namespace brumo::webview

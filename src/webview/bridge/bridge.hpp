@@ -6,6 +6,7 @@
 #include "webview/acl/resolved.hpp"
 #include "webview/bridge/app.hpp"
 #include "webview/bridge/command_thread.hpp"
+#include "webview/bridge/direct.hpp"
 #include "webview/bridge/plugin.hpp"
 
 #include <functional>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace brumo::webview {
-
-// Who sent a message.
-struct PageOrigin {
-    std::string window_label = "main";
-    std::string webview_label = "main";
-    bool local_page = false; // the web view shows the application's own origin
-    std::string url;         // the page's address, for remote pages
-};
 
 // Runs a task on the backend's main loop; callable from any thread.
 using MainPoster = std::function<void(std::function<void()>)>;
@@ -62,17 +55,6 @@ class Runtime {
     MainPoster post_to_main_;
     std::unique_ptr<CommandThread> commands_;
 };
-
-// The check and the router for one own command on the calling thread, for tools that speak
-// for the page (brumo-invoke): refused keys get the ACL text, unknown names "Command X not
-// found" (kind NotFound).
-struct DirectAnswer {
-    enum class Kind { Resolved, Rejected, NotFound };
-    Kind kind;
-    std::string json; // the success or error value, a JSON text
-};
-DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origin, std::string name,
-                            nlohmann::json args, const InvokeHandler& router);
 
 // The parsed form of a message text; the error is the rejection text.
 struct Message {

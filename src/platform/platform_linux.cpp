@@ -118,7 +118,7 @@ std::optional<std::string> path_to_utf8(const std::filesystem::path& p) {
 }
 
 std::error_code invalid_name_error() {
-    return error_of(EINVAL);
+    return std::make_error_code(std::errc::invalid_argument);
 }
 
 std::expected<void, std::error_code> create_directories(const std::filesystem::path& p) {

@@ -293,7 +293,16 @@ std::expected<File, std::error_code> File::open_read_write(const std::filesystem
     if (h == INVALID_HANDLE_VALUE) {
         return std::unexpected(last_error());
     }
-    return File(h);
+    File file(h);
+    // Wine run as root opens a read-only file all the same: the attribute is checked here too.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) {
+        return std::unexpected(last_error());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return std::unexpected(error_of(ERROR_ACCESS_DENIED));
+    }
+    return file;
 }
 
 std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
@@ -302,6 +311,19 @@ std::expected<File, std::error_code> File::open_append(const std::filesystem::pa
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return std::unexpected(last_error());
+    }
+    // Windows appends atomically; Wine finds the end and then writes, so two appenders can land
+    // on one offset. A lock on a byte far past any end (no reader or writer ever touches it)
+    // keeps the appenders that honour it apart until the handle closes. A holder that never
+    // lets go delays an append by a second at most.
+    OVERLAPPED far_byte{};
+    far_byte.Offset = 0xFFFFFFFFu;
+    far_byte.OffsetHigh = 0x7FFFFFFFu;
+    const ULONGLONG give_up = ::GetTickCount64() + 1000;
+    while (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &far_byte) &&
+           ::GetLastError() == ERROR_LOCK_VIOLATION && ::GetTickCount64() < give_up) {
+        ::Sleep(0);
     }
     return File(h);
 }

@@ -70,7 +70,7 @@ TEST(Id3v2Corpus, rewriting_a_readable_tag_keeps_everything_after_the_old_tag) {
         TempDir dir;
         Bytes original = read_file(path);
         write_file(dir / "a.mp3", original);
-        ::chmod((dir / "a.mp3").c_str(), 0644);
+        fs::permissions(dir / "a.mp3", fs::perms(0644));
         id3v2::Tag edited = tag ? *tag : id3v2::Tag{};
         edited.set_text("TIT2", "New title");
         ASSERT_TRUE(id3v2::write_tag(dir / "a.mp3", edited));

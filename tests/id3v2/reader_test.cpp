@@ -5,6 +5,7 @@
 #include "mp3/id3v2/compression.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace brumo::test::id3 {
@@ -88,7 +89,8 @@ TEST(Id3v2Reader, read_tag_from_path_reports_a_missing_file_as_io) {
     TempDir dir;
     auto tag = id3v2::read_tag_from_path(dir / "missing.mp3");
     ASSERT_FALSE(tag);
-    EXPECT_EQ(id3v2::error_text(tag.error()), "IO: No such file or directory (os error 2)");
+    EXPECT_EQ(id3v2::error_text(tag.error()),
+              "IO: " + os_error_text(ENOENT, win::file_not_found));
 }
 
 // ---- text

@@ -6,9 +6,11 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace brumo::test::id3 {
 namespace {
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> folder_listing(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
+        names.push_back(utf8(e.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -78,7 +80,7 @@ TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_i
     for (const Case& c : cases) {
         TempDir dir;
         write_file(dir / "a.mp3", concat({c.old_tag, audio}));
-        ::chmod((dir / "a.mp3").c_str(), 0640);
+        fs::permissions(dir / "a.mp3", fs::perms(0640));
         auto tag = id3v2::read_tag_from_path(dir / "a.mp3");
         ASSERT_TRUE(tag) << c.name;
         tag->set_text("TIT2", "Title");
@@ -86,9 +88,11 @@ TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_i
         auto written = id3v2::write_tag(dir / "a.mp3", *tag);
         ASSERT_TRUE(written) << c.name << ": " << id3v2::error_text(written.error());
         EXPECT_EQ(read_file(dir / "a.mp3"), concat({rendered(*tag), audio})) << c.name;
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat((dir / "a.mp3").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+#endif
         EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << c.name;
     }
 }
@@ -158,16 +162,18 @@ TEST(Id3v2WriteFile, fails_with_the_system_text_for_a_missing_or_read_only_file)
     TempDir dir;
     auto missing = id3v2::write_tag(dir / "missing.mp3", sample_tag());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(id3v2::error_text(missing.error()), "IO: No such file or directory (os error 2)");
+    EXPECT_EQ(id3v2::error_text(missing.error()),
+              "IO: " + os_error_text(ENOENT, win::file_not_found));
     EXPECT_TRUE(folder_listing(dir.path()).empty());
 
     Bytes original =
         concat({TagBuilder(3).frame("TIT2", text_body(0, bytes("x"))).build(), fake_audio(1000)});
     write_file(dir / "ro.mp3", original);
-    ::chmod((dir / "ro.mp3").c_str(), 0444);
+    fs::permissions(dir / "ro.mp3", fs::perms(0444)); // on Windows the read-only attribute
     auto read_only = id3v2::write_tag(dir / "ro.mp3", sample_tag());
     ASSERT_FALSE(read_only);
-    EXPECT_EQ(id3v2::error_text(read_only.error()), "IO: Permission denied (os error 13)");
+    EXPECT_EQ(id3v2::error_text(read_only.error()),
+              "IO: " + os_error_text(EACCES, win::access_denied));
     EXPECT_EQ(read_file(dir / "ro.mp3"), original);
     EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"ro.mp3"});
 }
@@ -200,13 +206,14 @@ TEST(Id3v2WriteFile, a_write_failure_during_the_copy_leaves_the_original_byte_fo
         auto r = id3v2::write_tag(dir / "a.mp3", sample_tag());
         platform::testing::fail_writes_after(-1);
         ASSERT_FALSE(r) << after;
-        EXPECT_EQ(id3v2::error_text(r.error()), "IO: No space left on device (os error 28)")
+        EXPECT_EQ(id3v2::error_text(r.error()), "IO: " + os_error_text(ENOSPC, win::disk_full))
             << after;
         EXPECT_EQ(read_file(dir / "a.mp3"), original) << after;
         EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << after;
     }
 }
 
+#ifndef _WIN32 // a tmpfs mount and symbolic links as a plain user makes them
 TEST(Id3v2WriteFile, a_full_file_system_leaves_the_original_byte_for_byte) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a tmpfs needs root";
@@ -249,6 +256,7 @@ TEST(Id3v2WriteFile, writes_through_a_symbolic_link_to_the_file_it_names) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
     EXPECT_EQ(read_file(dir / "real.mp3"), concat({rendered(sample_tag()), audio}));
 }
+#endif
 
 } // namespace
 } // namespace brumo::test::id3

@@ -4,6 +4,7 @@
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -176,12 +177,12 @@ TEST_F(RouterTest, SuccessValuesAreWrittenAsJson) {
     a = call("organize_mp3",
              json({{"path", dir + "/Artist - Song.mp3"}, {"rule", "artist_dash_song"}}).dump());
     ASSERT_TRUE(a.ok) << a.json;
-    EXPECT_EQ(json::parse(a.json), dir + "/Artist/Song.mp3");
+    EXPECT_EQ(json::parse(a.json), test::display_joined(dir, {"Artist", "Song.mp3"}));
 
     a = call("rename_mp3_file",
              json({{"path", dir + "/Artist/Song.mp3"}, {"newName", "改名"}}).dump());
     ASSERT_TRUE(a.ok) << a.json;
-    EXPECT_EQ(json::parse(a.json), dir + "/Artist/改名.mp3");
+    EXPECT_EQ(json::parse(a.json), test::display_joined(dir + "/Artist", {"改名.mp3"}));
 
     a = call("read_audio_file", json({{"path", dir + "/Artist/改名.mp3"}}).dump());
     ASSERT_TRUE(a.ok);
@@ -190,7 +191,7 @@ TEST_F(RouterTest, SuccessValuesAreWrittenAsJson) {
     a = call("delete_mp3", json({{"path", dir + "/Artist/改名.mp3"}}).dump());
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.json, "null");
-    EXPECT_FALSE(fs::exists(music / "Artist" / "改名.mp3"));
+    EXPECT_FALSE(fs::exists(music / "Artist" / test::u8path("改名.mp3")));
 
     a = call("get_mp3_metadata", json({{"dirPath", dir}}).dump());
     EXPECT_EQ(a.json, "[]");
@@ -211,7 +212,8 @@ TEST_F(RouterTest, BodyFailuresAreSentAsPlainJsonStrings) {
     a = send("delete_mp3", Payload{json({{"path", missing}})}, &handled, /*call_once=*/true);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(json::parse(a.json), "ファイル削除失敗: No such file or directory (os error 2)");
+    EXPECT_EQ(json::parse(a.json),
+              "ファイル削除失敗: " + test::os_error_text(ENOENT, test::win::file_not_found));
 }
 
 TEST(RouterResolver, AnswersOnlyOnce) {

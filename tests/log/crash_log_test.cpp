@@ -15,26 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points TMPDIR at a folder for the test's lifetime.
-class TmpDirOverride {
-  public:
-    explicit TmpDirOverride(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) {
-            old_ = old;
-        }
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TmpDirOverride() {
-        if (old_) {
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
+using TmpDirOverride = test::TempFolderOverride;
 
 std::string contents(const fs::path& p) {
     const auto bytes = test::read_file(p);
@@ -43,9 +24,9 @@ std::string contents(const fs::path& p) {
 
 TEST(CrashLog, FirstEntryCreatesTheFileAndLaterEntriesAppend) {
     test::TempDir dir;
-    TmpDirOverride tmp(dir.path());
+    TmpDirOverride tmp(test::utf8(dir.path()));
     const fs::path log = dir / "brumo_crash_log.txt";
-    EXPECT_EQ(crash_log_path(), log.string());
+    EXPECT_EQ(crash_log_path(), log);
     ASSERT_FALSE(fs::exists(log));
 
     append_crash_log("--- BRUMO STARTUP ---");
@@ -64,7 +45,7 @@ TEST(CrashLog, FirstEntryCreatesTheFileAndLaterEntriesAppend) {
 
 TEST(CrashLog, DeletedFileIsCreatedAgainWithOnlyTheNewEntry) {
     test::TempDir dir;
-    TmpDirOverride tmp(dir.path());
+    TmpDirOverride tmp(test::utf8(dir.path()));
     append_crash_log("old");
     fs::remove(dir / "brumo_crash_log.txt");
     append_crash_log("new");
@@ -73,8 +54,14 @@ TEST(CrashLog, DeletedFileIsCreatedAgainWithOnlyTheNewEntry) {
 
 TEST(CrashLog, TrailingSeparatorOfTheFolderAddsNoSecondOne) {
     test::TempDir dir;
-    TmpDirOverride tmp(dir.path().string() + "/");
-    EXPECT_EQ(crash_log_path(), dir.path().string() + "/brumo_crash_log.txt");
+#ifdef _WIN32
+    constexpr std::string_view separator = "\\";
+#else
+    constexpr std::string_view separator = "/";
+#endif
+    TmpDirOverride tmp(test::utf8(dir.path()) + std::string(separator));
+    EXPECT_EQ(test::utf8(crash_log_path()),
+              test::utf8(dir.path()) + std::string(separator) + "brumo_crash_log.txt");
     append_crash_log("x");
     EXPECT_EQ(contents(dir / "brumo_crash_log.txt"), "x\n");
 }
@@ -82,20 +69,20 @@ TEST(CrashLog, TrailingSeparatorOfTheFolderAddsNoSecondOne) {
 TEST(CrashLog, MissingFolderOrUnwritableFileIsIgnoredSilently) {
     test::TempDir dir;
     {
-        TmpDirOverride tmp(dir / "does-not-exist");
+        TmpDirOverride tmp(test::utf8(dir / "does-not-exist"));
         append_crash_log("lost");
         EXPECT_FALSE(fs::exists(dir / "does-not-exist"));
     }
     // A log that is a folder cannot be opened for appending, even by root.
     fs::create_directory(dir / "brumo_crash_log.txt");
-    TmpDirOverride tmp(dir.path());
+    TmpDirOverride tmp(test::utf8(dir.path()));
     append_crash_log("lost too");
     EXPECT_TRUE(fs::is_directory(dir / "brumo_crash_log.txt"));
 }
 
 TEST(CrashLog, ConcurrentWritersLoseNoEntry) {
     test::TempDir dir;
-    TmpDirOverride tmp(dir.path());
+    TmpDirOverride tmp(test::utf8(dir.path()));
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
         writers.emplace_back([] {

@@ -6,6 +6,7 @@
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_F(OrganizeTest, MovesIntoTheArtistFolderAndWritesArtistThenTitle) {
     const auto p = put("Artist - Song - Remix.mp3");
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(*result, dir.path().string() + "/Artist/Song - Remix.mp3");
+    EXPECT_EQ(*result, test::display_joined(dir.path().string(), {"Artist", "Song - Remix.mp3"}));
     EXPECT_FALSE(fs::exists(p));
     auto tag = id3v2::read_tag_from_path(*result);
     ASSERT_TRUE(tag);
@@ -65,7 +66,7 @@ TEST_F(OrganizeTest, KeepsOtherFramesAndTheExtensionsLetterCase) {
             id3v2_tag(3, {text_frame("TALB", "Album", 0), text_frame("TIT2", "old", 0)}));
     auto result = organize_mp3(p, "song_space_artist");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(*result, dir.path().string() + "/Artist/Title.MP3");
+    EXPECT_EQ(*result, test::display_joined(dir.path().string(), {"Artist", "Title.MP3"}));
     auto tag = id3v2::read_tag_from_path(*result);
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->first_text("TALB"), "Album");
@@ -77,7 +78,7 @@ TEST_F(OrganizeTest, EmptyArtistStaysInItsOwnFolderWithAnEmptyTpe1) {
     const auto p = put(" Song.mp3");
     auto result = organize_mp3(p, "artist_space_song");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(*result, dir.path().string() + "/Song.mp3");
+    EXPECT_EQ(*result, test::display_joined(dir.path().string(), {"Song.mp3"}));
     auto tag = id3v2::read_tag_from_path(dir / "Song.mp3");
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->first_text("TPE1"), "");
@@ -130,7 +131,7 @@ TEST_F(OrganizeTest, ArtistFolderThatIsAFileMakesTheMoveFail) {
     const auto p = put("Artist - Song.mp3");
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "移動失敗: Not a directory (os error 20)");
+    EXPECT_EQ(result.error(), "移動失敗: " + test::os_error_text(ENOTDIR, test::win::path_not_found));
     EXPECT_TRUE(fs::exists(p));
 }
 
@@ -139,7 +140,9 @@ TEST_F(OrganizeTest, FolderThatCannotBeCreatedIsReported) {
     auto result =
         organize_mp3((dir / "plain-file" / "Artist - Song.mp3").string(), "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "フォルダ作成失敗: Not a directory (os error 20)");
+    // Windows: the folder above exists, as a file.
+    EXPECT_EQ(result.error(),
+              "フォルダ作成失敗: " + test::os_error_text(ENOTDIR, test::win::already_exists));
 }
 
 TEST_F(OrganizeTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
@@ -147,7 +150,7 @@ TEST_F(OrganizeTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
     testing::set_before_move([](const fs::path& to) { test::write_file(to, "newcomer"); });
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "移動失敗: File exists (os error 17)");
+    EXPECT_EQ(result.error(), "移動失敗: " + test::os_error_text(EEXIST, test::win::already_exists));
     EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"),
               (Bytes{'n', 'e', 'w', 'c', 'o', 'm', 'e', 'r'}));
     EXPECT_EQ(test::read_file(p), audio);
@@ -169,7 +172,8 @@ TEST_F(OrganizeTest, ReadOnlyFileIsMovedAndItsTagWriteFails) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "タグ更新失敗: IO: Permission denied (os error 13)");
+    EXPECT_EQ(result.error(),
+              "タグ更新失敗: IO: " + test::os_error_text(EACCES, test::win::access_denied));
     EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"), audio);
 }
 

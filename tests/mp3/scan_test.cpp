@@ -19,8 +19,21 @@ using test::id3v2_tag;
 using test::mpeg_audio;
 using test::text_frame;
 
+// What a record's `path` holds for the file at `p`: its canonical path as text, on Windows
+// without "\\?\" and with "/" for "\".
+std::string record_form(const fs::path& p) {
+    std::string text = test::utf8(p);
+#ifdef _WIN32
+    if (text.starts_with(R"(\\?\)")) {
+        text.erase(0, 4);
+    }
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    return text;
+}
+
 std::string real_path(const fs::path& p) {
-    return fs::canonical(p).string();
+    return record_form(fs::canonical(p));
 }
 
 std::vector<std::string> paths_of(const std::vector<Mp3Metadata>& records) {
@@ -80,7 +93,9 @@ TEST_F(ScanTest, KeepsRegularFilesWhoseExtensionIsMp3InAnyCase) {
         touch_mp3(music / name);
     }
     fs::create_directory(music / "f.mp3");
+#ifndef _WIN32 // symbolic links as a plain user makes them
     fs::create_symlink(music / "missing.mp3", music / "dangling.mp3");
+#endif
     auto names = paths_of(scan(music.path()));
     std::sort(names.begin(), names.end());
     const std::string base = real_path(music.path()) + "/";
@@ -105,7 +120,8 @@ TEST_F(ScanTest, WalkIsDepthFirstInListingOrderFolderBeforeContents) {
     const std::string root = real_path(music.path());
     for (auto it = fs::recursive_directory_iterator(music.path()); it != fs::end(it); ++it) {
         if (it->is_regular_file()) {
-            expected.push_back(root + it->path().string().substr(music.path().string().size()));
+            expected.push_back(root +
+                               record_form(it->path()).substr(record_form(music.path()).size()));
         }
     }
     const auto records = scan(music.path());
@@ -115,6 +131,7 @@ TEST_F(ScanTest, WalkIsDepthFirstInListingOrderFolderBeforeContents) {
     EXPECT_EQ(scan_files(files, 1), scan_files(files, 8));
 }
 
+#ifndef _WIN32 // symbolic links as a plain user makes them
 TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
     fs::create_directory(music / "real");
     touch_mp3(music / "real" / "inside.mp3");
@@ -142,6 +159,7 @@ TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
     ASSERT_EQ(via_link.size(), 1u);
     EXPECT_EQ(via_link[0].path, outside);
 }
+#endif
 
 TEST_F(ScanTest, FillsEveryFieldFromTagAndAudio) {
     const Bytes tag = id3v2_tag(4, {text_frame("TIT2", "タイトル"), text_frame("TPE1", "歌手"),
@@ -265,6 +283,40 @@ TEST_F(ScanTest, FileWithoutAudioHasNoDurationOrRate) {
     EXPECT_EQ(scan(music / "empty.mp3")[0].size, 0u);
 }
 
+#ifdef _WIN32
+TEST_F(ScanTest, NameThatIsNotUtf16IsLeftOut) {
+    // A lone surrogate: as U+FFFD it would share its `path` with other such names, and no
+    // command could open the file by it.
+    touch_mp3(music / "good.mp3");
+    const fs::path bad = music.path() / std::wstring(L"caf\xD800" L".mp3");
+    try {
+        touch_mp3(bad);
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "this file system refuses such a name";
+    }
+    const auto records = scan(music.path());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].filename, "good.mp3");
+}
+
+TEST_F(ScanTest, MixedSeparatorsAndJapaneseNamesGiveForwardSlashedCanonicalPaths) {
+    const fs::path album = music / "音楽/アルバム";
+    fs::create_directories(album);
+    touch_mp3(album / test::u8path("曲.mp3"));
+    const std::string mixed = test::utf8(music.path()) + "/音楽\\アルバム/";
+    auto result = get_mp3_metadata(mixed);
+    ASSERT_TRUE(result) << result.error();
+    ASSERT_EQ(result->size(), 1u);
+    const std::string path = (*result)[0].path;
+    EXPECT_EQ(path, real_path(album / test::u8path("曲.mp3")));
+    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+    EXPECT_FALSE(path.starts_with("//")) << path; // a local drive: "C:/..."
+    EXPECT_EQ(path.substr(1, 2), ":/") << path;
+    EXPECT_EQ((*result)[0].filename, "曲.mp3");
+    // The record's path opens as it is.
+    EXPECT_TRUE(fs::exists(test::u8path(path)));
+}
+#else
 TEST_F(ScanTest, NameThatIsNotUnicodeKeepsItsRecordWithReplacementCharacters) {
     const std::string bad = "caf\xe9.mp3"; // Latin-1 byte, not UTF-8
     touch_mp3(music / bad);
@@ -274,6 +326,7 @@ TEST_F(ScanTest, NameThatIsNotUnicodeKeepsItsRecordWithReplacementCharacters) {
     EXPECT_EQ(records[0].filename, "");
     EXPECT_EQ(records[0].bitrate, 128u); // the file itself was opened by its real name
 }
+#endif
 
 TEST_F(ScanTest, RelativeFolderGivesCanonicalPaths) {
     fs::create_directory(music / "sub");

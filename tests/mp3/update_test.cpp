@@ -7,6 +7,7 @@
 #include "support/temp_dir.hpp"
 
 #include <filesystem>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace brumo::mp3 {
@@ -146,12 +147,12 @@ TEST_F(UpdateTest, RefusalsLeaveTheFileByteForByte) {
     const auto missing = dir / "missing.mp3";
     result = update_mp3_metadata(missing.string(), edit("x"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "IO: No such file or directory (os error 2)");
+    EXPECT_EQ(result.error(), "IO: " + test::os_error_text(ENOENT, test::win::file_not_found));
     EXPECT_FALSE(fs::exists(missing));
 
     result = update_mp3_metadata(std::string("a\0b", 3), edit("x"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "IO: Invalid argument (os error 22)");
+    EXPECT_EQ(result.error(), "IO: " + test::os_error_text(EINVAL, test::win::invalid_name));
 }
 
 TEST_F(UpdateTest, ReadOnlyFileFailsInTheWriterAndStaysAsItWas) {
@@ -160,7 +161,7 @@ TEST_F(UpdateTest, ReadOnlyFileFailsInTheWriterAndStaysAsItWas) {
     const auto before = test::read_file(p);
     auto result = update_mp3_metadata(p.string(), edit("x"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "IO: Permission denied (os error 13)");
+    EXPECT_EQ(result.error(), "IO: " + test::os_error_text(EACCES, test::win::access_denied));
     EXPECT_EQ(test::read_file(p), before);
 }
 

@@ -144,7 +144,8 @@ copy_range(const platform::File& file, platform::ReplacementFile& out, std::uint
 }
 
 std::expected<void, std::error_code>
-write_replacement(const std::filesystem::path& path, const platform::File& file, const Plan& plan) {
+write_replacement(const std::filesystem::path& path, mp3::FileSource& source, const Plan& plan) {
+    const platform::File& file = source.file();
     auto out = platform::ReplacementFile::create_beside(path);
     if (!out) {
         return std::unexpected(out.error());
@@ -172,6 +173,9 @@ write_replacement(const std::filesystem::path& path, const platform::File& file,
     if (auto r = copy_range(file, *out, plan.end, UINT64_MAX, buffer, no_patch); !r) {
         return r;
     }
+    // Windows renames nothing over a file that is open, not even through this process's own
+    // handle: the original is closed first.
+    source.close();
     return out->commit();
 }
 
@@ -229,7 +233,7 @@ std::expected<void, Error> write_tag(const std::filesystem::path& path, const Ta
     }
     // Always a whole new file, renamed over the original once complete: an overwrite in place,
     // even of a region of the same length, can stop half-way and leave a broken tag.
-    if (auto r = write_replacement(path, source.file(), *plan); !r) {
+    if (auto r = write_replacement(path, source, *plan); !r) {
         return std::unexpected(io_error(r.error()));
     }
     return {};

@@ -67,14 +67,25 @@ std::wstring random_hex() {
 }
 
 // The hidden name beside `name` that the replacement is written under, shortened (whole
-// UTF-16 characters) so that it fits in a path component where `name` itself just fits.
+// characters) so that it fits in a path component where `name` itself just fits: 255 UTF-16
+// units on NTFS, 255 bytes of UTF-8 where Wine keeps the files on a Linux file system. Limiting
+// the UTF-8 length limits both, as no character takes fewer bytes than UTF-16 units.
 std::wstring temporary_name(const std::wstring& name, const std::wstring& unique) {
     constexpr std::wstring_view suffix = L".brumo-tmp";
     constexpr std::size_t name_max = 255;
     const std::size_t room = name_max - 2 - unique.size() - suffix.size();
-    std::size_t keep = std::min(name.size(), room);
-    if (keep > 0 && keep < name.size() && name[keep] >= 0xDC00 && name[keep] <= 0xDFFF) {
-        --keep; // not between the two halves of a surrogate pair
+    std::size_t keep = 0;
+    std::size_t bytes = 0;
+    while (keep < name.size()) {
+        const wchar_t c = name[keep];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && keep + 1 < name.size() &&
+                          name[keep + 1] >= 0xDC00 && name[keep + 1] <= 0xDFFF;
+        const std::size_t size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + size > room) {
+            break;
+        }
+        bytes += size;
+        keep += pair ? 2 : 1;
     }
     std::wstring out(1, L'.');
     out.append(name, 0, keep);

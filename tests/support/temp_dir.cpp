@@ -55,7 +55,10 @@ std::filesystem::path u8path(std::string_view text) {
 
 std::string display_joined(std::string parent, std::initializer_list<std::string_view> names) {
     for (std::string_view name : names) {
-        parent += join_separator;
+        // No second separator after a parent that ends in one ("C:/", "//server/share/").
+        if (!parent.empty() && parent.back() != '/' && !parent.ends_with(join_separator)) {
+            parent += join_separator;
+        }
         parent += name;
     }
     return parent;

@@ -40,7 +40,8 @@ inline constexpr std::string_view join_separator = "\\";
 inline constexpr std::string_view join_separator = "/";
 #endif
 
-// What organize and rename hand back: `parent` as sent, then each name after join_separator.
+// What organize and rename hand back: `parent` as sent, then each name after join_separator
+// (none after a parent that ends in a separator).
 std::string display_joined(std::string parent, std::initializer_list<std::string_view> names);
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path);

@@ -84,7 +84,7 @@ struct LastComponent {
     std::string_view rest;      // the text before the component (separators not yet trimmed)
     std::string_view component; // "" for the root itself
     bool is_root = false;
-    std::size_t root = 0;       // length of the root at the start
+    std::size_t root = 0; // length of the root at the start
 };
 
 std::optional<LastComponent> last_component(std::string_view path, PathStyle style) {
@@ -165,7 +165,8 @@ std::expected<std::filesystem::path, std::error_code> fs_path(std::string_view t
 }
 
 std::expected<std::filesystem::path, std::error_code> checked_path(std::filesystem::path p) {
-    if (p.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos) {
+    if (p.native().find(std::filesystem::path::value_type{}) !=
+        std::filesystem::path::string_type::npos) {
         return std::unexpected(platform::invalid_name_error());
     }
     return p;

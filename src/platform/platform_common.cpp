@@ -38,7 +38,8 @@ std::string join_for_display(std::string_view parent, std::string_view name, Pat
     const bool ends_in_separator =
         !parent.empty() && (parent.back() == '/' || (windows && parent.back() == '\\'));
     const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    const bool bare_drive = windows && parent.size() == 2 && parent[1] == ':' && is_letter(parent[0]);
+    const bool bare_drive =
+        windows && parent.size() == 2 && parent[1] == ':' && is_letter(parent[0]);
     if (!parent.empty() && !ends_in_separator && !bare_drive) {
         out.push_back(windows ? '\\' : '/');
     }

@@ -46,8 +46,8 @@ std::wstring to_wide(std::string_view text) {
     if (text.empty()) {
         return {};
     }
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                  0);
+    int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
@@ -169,7 +169,8 @@ std::expected<void, std::error_code> create_directories(const std::filesystem::p
     if (code != ERROR_PATH_NOT_FOUND) {
         return std::unexpected(error_of(code));
     }
-    std::filesystem::path parent = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
+    std::filesystem::path parent =
+        p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
     if (parent.empty() || parent == p || !parent.has_relative_path()) {
         return std::unexpected(error_of(code)); // no folder above to create: the drive is missing
     }
@@ -331,9 +332,9 @@ std::expected<File, std::error_code> File::open_append(const std::filesystem::pa
     far_byte.Offset = 0xFFFFFFFFu;
     far_byte.OffsetHigh = 0x7FFFFFFFu;
     const ULONGLONG give_up = ::GetTickCount64() + 1000;
-    while (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                         &far_byte) &&
-           ::GetLastError() == ERROR_LOCK_VIOLATION && ::GetTickCount64() < give_up) {
+    while (
+        !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte) &&
+        ::GetLastError() == ERROR_LOCK_VIOLATION && ::GetTickCount64() < give_up) {
         ::Sleep(0);
     }
     return File(h);

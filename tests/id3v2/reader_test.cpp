@@ -89,8 +89,7 @@ TEST(Id3v2Reader, read_tag_from_path_reports_a_missing_file_as_io) {
     TempDir dir;
     auto tag = id3v2::read_tag_from_path(dir / "missing.mp3");
     ASSERT_FALSE(tag);
-    EXPECT_EQ(id3v2::error_text(tag.error()),
-              "IO: " + os_error_text(ENOENT, win::file_not_found));
+    EXPECT_EQ(id3v2::error_text(tag.error()), "IO: " + os_error_text(ENOENT, win::file_not_found));
 }
 
 // ---- text

@@ -131,7 +131,8 @@ TEST_F(OrganizeTest, ArtistFolderThatIsAFileMakesTheMoveFail) {
     const auto p = put("Artist - Song.mp3");
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "移動失敗: " + test::os_error_text(ENOTDIR, test::win::path_not_found));
+    EXPECT_EQ(result.error(),
+              "移動失敗: " + test::os_error_text(ENOTDIR, test::win::path_not_found));
     EXPECT_TRUE(fs::exists(p));
 }
 
@@ -150,7 +151,8 @@ TEST_F(OrganizeTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
     testing::set_before_move([](const fs::path& to) { test::write_file(to, "newcomer"); });
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "移動失敗: " + test::os_error_text(EEXIST, test::win::already_exists));
+    EXPECT_EQ(result.error(),
+              "移動失敗: " + test::os_error_text(EEXIST, test::win::already_exists));
     EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"),
               (Bytes{'n', 'e', 'w', 'c', 'o', 'm', 'e', 'r'}));
     EXPECT_EQ(test::read_file(p), audio);

@@ -288,7 +288,8 @@ TEST_F(ScanTest, NameThatIsNotUtf16IsLeftOut) {
     // A lone surrogate: as U+FFFD it would share its `path` with other such names, and no
     // command could open the file by it.
     touch_mp3(music / "good.mp3");
-    const fs::path bad = music.path() / std::wstring(L"caf\xD800" L".mp3");
+    const fs::path bad = music.path() / std::wstring(L"caf\xD800"
+                                                     L".mp3");
     try {
         touch_mp3(bad);
     } catch (const std::exception&) {

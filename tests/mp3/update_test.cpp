@@ -6,8 +6,8 @@
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
-#include <filesystem>
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace brumo::mp3 {

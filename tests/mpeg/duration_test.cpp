@@ -277,7 +277,7 @@ TEST(Duration, ReportsAReadError) {
     auto d = measure_duration(source);
     ASSERT_FALSE(d.has_value());
     EXPECT_EQ(d.error(), "read error: " + brumo::platform::system_error_text(
-                                             {5, std::system_category()})); // EIO on Linux
+                                              {5, std::system_category()})); // EIO on Linux
 }
 
 TEST(Duration, WalksAWholeFileInAFewLargeViews) {

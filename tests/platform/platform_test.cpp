@@ -74,7 +74,8 @@ TEST(JoinForDisplay, AddsTheSeparatorOfTheGrammarOnlyWhereTheParentLacksOne) {
 }
 
 TEST(PathText, UnicodeNamesGoBothWaysUnchanged) {
-    for (std::string_view text : {"C:/音楽/曲 - アーティスト.mp3", "/tmp/é/ü.mp3", "plain.mp3", ""}) {
+    for (std::string_view text :
+         {"C:/音楽/曲 - アーティスト.mp3", "/tmp/é/ü.mp3", "plain.mp3", ""}) {
         const fs::path p = path_from_utf8(text);
         EXPECT_EQ(path_to_utf8(p), std::string(text));
     }
@@ -82,7 +83,9 @@ TEST(PathText, UnicodeNamesGoBothWaysUnchanged) {
     // The wide form, not the ANSI code page.
     EXPECT_EQ(path_from_utf8("曲.mp3").native(), std::wstring(L"\u66f2.mp3"));
     // A lone surrogate has no UTF-8 form.
-    EXPECT_EQ(path_to_utf8(fs::path(std::wstring(L"a\xD800" L"b.mp3"))), std::nullopt);
+    EXPECT_EQ(path_to_utf8(fs::path(std::wstring(L"a\xD800"
+                                                 L"b.mp3"))),
+              std::nullopt);
 #endif
 }
 
@@ -211,8 +214,7 @@ TEST(CanonicalPath, IsAbsoluteWithDotsResolvedAndInTheSystemsForm) {
     EXPECT_TRUE(text.starts_with(R"(\\?\)")) << text;
     EXPECT_EQ(text.find('/'), std::string::npos) << text;
     // Mixed separators in the request change nothing.
-    auto mixed = canonical_path(
-        path_from_utf8(brumo::test::utf8(dir.path()) + "/音楽\\曲.mp3"));
+    auto mixed = canonical_path(path_from_utf8(brumo::test::utf8(dir.path()) + "/音楽\\曲.mp3"));
     ASSERT_TRUE(mixed.has_value());
     EXPECT_EQ(*mixed, *dotted);
 #else

@@ -143,8 +143,8 @@ copy_range(const platform::File& file, platform::ReplacementFile& out, std::uint
     return {};
 }
 
-std::expected<void, std::error_code>
-write_replacement(const std::filesystem::path& path, mp3::FileSource& source, const Plan& plan) {
+std::expected<void, std::error_code> write_replacement(const std::filesystem::path& path,
+                                                       mp3::FileSource& source, const Plan& plan) {
     const platform::File& file = source.file();
     auto out = platform::ReplacementFile::create_beside(path);
     if (!out) {

@@ -21,8 +21,7 @@ DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origi
     if (!admitted) {
         return {DirectAnswer::Kind::Rejected, json_string_of(admitted.error())};
     }
-    DirectAnswer answer{DirectAnswer::Kind::NotFound,
-                        json_string_of(command_not_found_text(name))};
+    DirectAnswer answer{DirectAnswer::Kind::NotFound, json_string_of(command_not_found_text(name))};
     CommandRequest request{
         name, Payload{std::move(args)}, Resolver([&answer](bool ok, std::string json) {
             answer = {ok ? DirectAnswer::Kind::Resolved : DirectAnswer::Kind::Rejected,

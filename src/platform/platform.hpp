@@ -147,6 +147,13 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
 std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
                                                      const std::filesystem::path& to);
 
+// Why `p` is no file that a command may move: empty when it names a regular file (links
+// followed) or names nothing at all (the move then reports the missing file itself); for a
+// folder or a link to one the system's error for a folder (EISDIR on Linux, access denied on
+// Windows); for a device, pipe or socket "invalid argument"; for a link that leads nowhere the
+// error of following it.
+std::error_code not_a_file_error(const std::filesystem::path& p);
+
 // Removes a file, also a read-only one; never a folder (a folder gives the access-denied error,
 // EACCES on Linux, ERROR_ACCESS_DENIED on Windows). A symbolic link is removed, not its target.
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& p);

@@ -35,6 +35,10 @@ std::filesystem::path temp_dir();
 // "No such file or directory (os error 2)".
 std::string system_error_text(const std::error_code& ec);
 
+// True when the process or the system is out of file handles or memory (EMFILE, ENFILE, ENOMEM
+// and their Windows equivalents): a failure that says nothing about the file that was asked for.
+bool is_resource_exhaustion(const std::error_code& ec);
+
 // The final path of an existing file as the file system reports it for an open handle:
 // absolute, links resolved (on Windows the "\\?\" form). An error when it cannot be had.
 std::expected<std::filesystem::path, std::error_code>

@@ -27,13 +27,18 @@ using NativeHandle = int; // file descriptor
 // The number of processors this process may run on (its affinity mask), at least 1.
 unsigned usable_cpu_count();
 
-// The user's temporary folder as the system reports it now (on Linux TMPDIR, else /tmp).
-// Looked up anew on every call; empty when the system cannot report one.
+// The user's temporary folder as the system reports it now (on Linux TMPDIR, else
+// XDG_RUNTIME_DIR, else /tmp). Looked up anew on every call; empty when the system cannot
+// report one.
 std::filesystem::path temp_dir();
 
 // "<the system's message for code> (os error <code>)", e.g.
 // "No such file or directory (os error 2)".
 std::string system_error_text(const std::error_code& ec);
+
+// True when the process or the system is out of file handles or memory (EMFILE, ENFILE, ENOMEM
+// and their Windows equivalents): a failure that says nothing about the file that was asked for.
+bool is_resource_exhaustion(const std::error_code& ec);
 
 // The final path of an existing file as the file system reports it for an open handle:
 // absolute, links resolved (on Windows the "\\?\" form). An error when it cannot be had.
@@ -95,8 +100,10 @@ class File {
     // write permission bit set for anyone) is refused with EACCES, also for root, as the read-only
     // attribute refuses every writer on Windows.
     static std::expected<File, std::error_code> open_read_write(const std::filesystem::path& p);
-    // Access for appending only, the file created when missing and never truncated; shared
-    // with other readers, writers and deleters. Every append lands at the current end.
+    // Access for appending only, the file created when missing (readable by this user only)
+    // and never truncated; shared with other readers, writers and deleters. Every append lands
+    // at the current end. On Linux a symbolic link at `p` is not followed, and anything but a
+    // regular file owned by this user is refused.
     static std::expected<File, std::error_code> open_append(const std::filesystem::path& p);
 
     // Length in bytes of the open file.
@@ -179,6 +186,13 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
 // "file exists" when something is there, also when it appeared a moment ago.
 std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
                                                      const std::filesystem::path& to);
+
+// Why `p` is no file that a command may move: empty when it names a regular file (links
+// followed) or names nothing at all (the move then reports the missing file itself); for a
+// folder or a link to one the system's error for a folder (EISDIR on Linux, access denied on
+// Windows); for a device, pipe or socket "invalid argument"; for a link that leads nowhere the
+// error of following it.
+std::error_code not_a_file_error(const std::filesystem::path& p);
 
 // Removes a file, also a read-only one; never a folder (a folder gives the access-denied error,
 // EACCES on Linux, ERROR_ACCESS_DENIED on Windows). A symbolic link is removed, not its target.

@@ -102,6 +102,15 @@ TEST_F(OrganizeTest, RefusalsBeforeTheMoveChangeNothing) {
     fs::create_directory(dir / "Taken");
     test::write_file(dir / "Taken" / "Song.mp3", "already here");
     put("Taken - Song.mp3");
+    // Folders are never filed: neither one of their own, nor one that a link leads to.
+    fs::create_directory(dir / "D - Album");
+    test::write_file(dir / "D - Album" / "Track.mp3", "track");
+#ifndef _WIN32 // symbolic links as a plain user makes them
+    fs::create_directory_symlink(dir / "D - Album", dir / "L - Linked");
+    fs::create_symlink(dir / "gone.mp3", dir / "G - Gone.mp3");
+#endif
+    const std::string folder_text =
+        "移動失敗: " + test::os_error_text(EISDIR, test::win::access_denied);
     struct Case {
         std::string path, rule, text;
     };
@@ -116,6 +125,13 @@ TEST_F(OrganizeTest, RefusalsBeforeTheMoveChangeNothing) {
         {d + "/Artist - Song.mp3", "song_pipe_artist", "ファイル名に ' | ' が含まれていません"},
         {d + "/.. - Song.mp3", "artist_dash_song", "無効なファイル名です"},
         {d + "/Taken - Song.mp3", "artist_dash_song", "同名のファイルが既に存在します"},
+        {d + "/D - Album", "artist_dash_song", folder_text},
+        {d + "/D - Album/", "artist_dash_song", folder_text},
+#ifndef _WIN32
+        {d + "/L - Linked", "artist_dash_song", folder_text},
+        {d + "/G - Gone.mp3", "artist_dash_song",
+         "移動失敗: No such file or directory (os error 2)"},
+#endif
     };
     const auto before = snapshot(dir.path());
     for (const auto& c : cases) {

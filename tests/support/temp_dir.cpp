@@ -151,6 +151,10 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
     set_env(name_, value);
 }
 
+ScopedEnv::ScopedEnv(std::string name, const char* value)
+    : ScopedEnv(std::move(name),
+                value != nullptr ? std::optional<std::string>(value) : std::nullopt) {}
+
 ScopedEnv::~ScopedEnv() {
     set_env(name_, old_);
 }
@@ -178,6 +182,15 @@ std::string os_error_text(int posix_code, unsigned long windows_code) {
 
 std::string utf8(const std::filesystem::path& path) {
     return platform::path_to_utf8(path).value_or("(not Unicode)");
+}
+
+bool tools_required() {
+#ifdef _WIN32
+    return false;
+#else
+    const char* value = std::getenv("BRUMO_REQUIRE_TOOLS");
+    return value != nullptr && std::string_view(value) == "1";
+#endif
 }
 
 } // namespace brumo::test

@@ -65,6 +65,8 @@ bool have_program(const std::string& name);
 class ScopedEnv {
   public:
     ScopedEnv(std::string name, std::optional<std::string> value);
+    // A null `value` removes the variable.
+    ScopedEnv(std::string name, const char* value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -109,4 +111,24 @@ std::error_code os_error(int posix_code, unsigned long windows_code);
 // The path's text in UTF-8 (what a command gets from the page for this file).
 std::string utf8(const std::filesystem::path& path);
 
+// True under ./test.sh (BRUMO_REQUIRE_TOOLS=1), which has installed every outside program the
+// tests call: a missing one is then a missing install step, not a reason to skip.
+// Never on Windows, where the outside programs (Linux tools) are not to be had.
+bool tools_required();
+
 } // namespace brumo::test
+
+// Skips the test when a tool it needs is missing, or fails it when tools_required().
+#define BRUMO_SKIP_UNLESS(available, why)                                                          \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (::brumo::test::tools_required()) {                                                 \
+                FAIL() << why << " (tools/install-deps.sh test installs it)";                      \
+            }                                                                                      \
+            GTEST_SKIP() << why;                                                                   \
+        }                                                                                          \
+    } while (false)
+
+// The same for one program on PATH.
+#define BRUMO_REQUIRE_PROGRAM(program)                                                             \
+    BRUMO_SKIP_UNLESS(::brumo::test::have_program(program), program << " is not installed")

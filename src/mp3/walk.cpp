@@ -66,7 +66,13 @@ std::error_code walk_tree(const fs::path& root,
         }
         const fs::directory_entry& entry = level.entries[level.next++];
         std::error_code type_ec;
+#ifdef _WIN32
+        // This C++ library sees no links on Windows: it would enter a junction, even one that
+        // leads back up the tree.
+        const bool is_symlink = platform::is_folder_link_or_symlink(entry.path());
+#else
         const bool is_symlink = entry.is_symlink(type_ec);
+#endif
         if (type_ec) {
             if (is_resource_exhaustion(type_ec)) {
                 return type_ec;

@@ -74,6 +74,12 @@ std::error_code invalid_name_error();
 // is tested on every system.
 std::string strip_extended_prefix(std::string_view windows_path);
 
+#ifdef _WIN32
+// True when `p` itself is a symbolic link or a junction (not what it leads to). Other reparse
+// points (cloud placeholders, deduplicated files) are ordinary files and folders.
+bool is_folder_link_or_symlink(const std::filesystem::path& p);
+#endif
+
 // Creates a folder and its missing parents; success when it exists as a folder already.
 std::expected<void, std::error_code> create_directories(const std::filesystem::path& p);
 

@@ -183,6 +183,21 @@ std::expected<void, std::error_code> create_directories(const std::filesystem::p
     return {};
 }
 
+bool is_folder_link_or_symlink(const std::filesystem::path& p) {
+    WIN32_FIND_DATAW data{};
+    HANDLE found = ::FindFirstFileW(p.c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::FindClose(found);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return false;
+    }
+    // Wine shows a Linux symbolic link as a reparse point without a tag.
+    const DWORD tag = data.dwReserved0;
+    return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT || tag == 0;
+}
+
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
     int count = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

@@ -8,6 +8,7 @@
 #include "support/temp_dir.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -306,6 +307,19 @@ TEST_F(ScanTest, NameThatIsNotUtf16IsLeftOut) {
     const auto records = scan(music.path());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].filename, "good.mp3");
+}
+
+// Links cannot be made from inside Wine: the stage of test.sh that runs these makes a tree with
+// real/inside.mp3, a link "link" to real and a link "loop" to the tree itself, and names it in
+// BRUMO_TEST_LINKED_TREE.
+TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
+    const char* tree = std::getenv("BRUMO_TEST_LINKED_TREE");
+    if (tree == nullptr || *tree == '\0') {
+        GTEST_SKIP() << "BRUMO_TEST_LINKED_TREE names no tree with links";
+    }
+    const auto records = scan(test::u8path(tree));
+    ASSERT_EQ(records.size(), 1u) << (records.size() > 1 ? records[1].path : "");
+    EXPECT_TRUE(records[0].path.ends_with("/real/inside.mp3")) << records[0].path;
 }
 
 TEST_F(ScanTest, MixedSeparatorsAndJapaneseNamesGiveForwardSlashedCanonicalPaths) {

@@ -26,5 +26,11 @@ mkdir -p "$work/drive" "$work/share" "$WINEPREFIX/dosdevices/unc/brumo"
 ln -s "$work/drive" "$WINEPREFIX/dosdevices/r:"
 ln -s "$work/share" "$WINEPREFIX/dosdevices/unc/brumo/music"
 export BRUMO_TEST_DRIVE=R: BRUMO_TEST_SHARE=//brumo/music
+# Links below a music folder, which a Windows program under Wine cannot make itself.
+mkdir -p "$work/tree/real"
+: >"$work/tree/real/inside.mp3"
+ln -s real "$work/tree/link"
+ln -s . "$work/tree/loop"
+export BRUMO_TEST_LINKED_TREE="Z:$work/tree"
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -L windows

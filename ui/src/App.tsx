@@ -153,6 +153,16 @@ export default function App() {
 
   // ---- playback ------------------------------------------------------------------
 
+  // The graph's context is made at page start, before any gesture. Where the browser wants
+  // one first, the context stays suspended and the element, heard only through it, stands
+  // still while it claims to play; every start resumes it.
+  const resumeAudioGraph = () => {
+    const context = audioContextRef.current;
+    if (context && context.state === "suspended") {
+      context.resume().catch((error) => console.error("Resuming the audio graph failed:", error));
+    }
+  };
+
   const playFile = async (file: Mp3Metadata) => {
     console.log("BRUMO: Starting playback for", file.filename);
     if (file.is_locked) {
@@ -160,6 +170,8 @@ export default function App() {
       showMessage("ファイルが他のプログラムによってロックされているため、再生できません。");
       return;
     }
+    // Still inside the user's gesture here.
+    resumeAudioGraph();
     void selectFile(file);
     setShowDetails(true);
     setStatusMessage("読み込み中...");
@@ -180,8 +192,7 @@ export default function App() {
 
   const togglePlay = async () => {
     if (audioSrc === null) return;
-    const context = audioContextRef.current;
-    if (context && context.state === "suspended") void context.resume();
+    resumeAudioGraph();
     const audio = audioRef.current;
     if (!audio) return;
     if (isPlaying) {
@@ -351,6 +362,7 @@ export default function App() {
     }
     console.log("Audio source changed:", audioSrc);
     const start = () => {
+      resumeAudioGraph();
       const promise = audio.play();
       playPromiseRef.current = promise;
       promise.then(

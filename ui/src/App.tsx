@@ -24,6 +24,7 @@ import { cssUrl } from "./lib/cssUrl";
 import { errorText } from "./lib/errorText";
 import { libraryStats as computeLibraryStats } from "./lib/libraryStats";
 import { mediaErrorText, UNSUPPORTED_MEDIA_ALERT } from "./lib/media";
+import { metadataRefusal } from "./lib/metadataCheck";
 import { filterFiles, nextSort, sortFiles } from "./lib/search";
 import { hasFolder, loadSettings, storeSettings, type AppSettings } from "./lib/settings";
 import { getTagStatus } from "./lib/tagStatus";
@@ -115,13 +116,31 @@ export default function App() {
     }
   };
 
+  // The file now lives at `to`: the editor, the list and the selection follow it, so that
+  // saving again writes the tags there instead of renaming a file that is gone.
+  const followRename = (from: string, to: string, filename: string) => {
+    const moved = <T extends Mp3Metadata | null>(file: T): T =>
+      file && file.path === from ? { ...file, path: to, filename } : file;
+    setEditingFile((current) => (current && current.path === from ? { ...current, path: to } : current));
+    setFiles((list) => list.map(moved));
+    setSelectedFile(moved);
+  };
+
   const handleSaveMetadata = async (edited: Mp3Metadata) => {
+    // A record the tag update would refuse is refused before the rename, which it would follow.
+    const refusal = metadataRefusal(edited);
+    if (refusal) {
+      setStatusMessage(`更新失敗: ${refusal}`);
+      return;
+    }
+    let target = edited.path;
+    let renamed = false;
     try {
       const scanned = files.find((f) => f.path === edited.path);
-      let target = edited.path;
       if (scanned && scanned.filename !== edited.filename) {
         setStatusMessage("リネーム中...");
         target = await renameMp3File(edited.path, edited.filename);
+        renamed = true;
       }
       await updateMp3Metadata(target, edited);
       setStatusMessage("更新が完了しました");
@@ -130,6 +149,7 @@ export default function App() {
     } catch (error) {
       console.error(error);
       setStatusMessage(`更新失敗: ${errorText(error)}`);
+      if (renamed) followRename(edited.path, target, edited.filename);
     }
   };
 
@@ -226,7 +246,8 @@ export default function App() {
   const handleSeek = (values: number[]) => {
     const v = values[0];
     const audio = audioRef.current;
-    if (!audio) return;
+    // The element throws on a position that is not a finite number.
+    if (!audio || !Number.isFinite(v)) return;
     audio.currentTime = v;
     setCurrentTime(v);
   };
@@ -531,7 +552,7 @@ export default function App() {
       {editingFile ? (
         <MetadataEditorDialog
           file={editingFile}
-          onSave={(record) => void handleSaveMetadata(record)}
+          onSave={handleSaveMetadata}
           onCancel={() => setEditingFile(null)}
           onChange={setEditingFile}
         />

@@ -42,7 +42,8 @@ interface PlayerBarProps {
 
 export default function PlayerBar(props: PlayerBarProps) {
   const { focusMode, selectedFile, selectedStatus, audioDuration } = props;
-  const seekMax = audioDuration && !Number.isNaN(audioDuration) ? audioDuration : 0;
+  // Before the element knows the duration (NaN), or for one without an end, the range is 0 to 0.
+  const seekMax = Number.isFinite(audioDuration) && audioDuration > 0 ? audioDuration : 0;
   const abButton = "h-7 text-[10px] px-2";
   return (
     <footer

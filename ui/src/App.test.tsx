@@ -393,8 +393,8 @@ describe("App", () => {
         audio.currentTime = seconds;
         fireEvent.timeUpdate(audio);
       };
-      const press = (name: "A" | "B") => fireEvent.click(screen.getByRole("button", { name, exact: true }));
-      const isSet = (name: "A" | "B") => screen.getByRole("button", { name, exact: true }).className.includes("bg-secondary");
+      const press = (name: "A" | "B") => fireEvent.click(screen.getByRole("button", { name }));
+      const isSet = (name: "A" | "B") => screen.getByRole("button", { name }).className.includes("bg-secondary");
       const messages = () => calls.filter(([key]) => key === "plugin:dialog|message").map(([, args]) => args.message);
       return { audio, at, press, isSet, messages };
     };
@@ -467,7 +467,7 @@ describe("App", () => {
     render(<App />);
     const footer = document.querySelector("footer")!;
     const volumeIcon = () => footer.querySelector(".lucide-volume-2")!.parentElement!;
-    fireEvent.click(screen.getByRole("button", { name: "A", exact: true }));
+    fireEvent.click(screen.getByRole("button", { name: "A" }));
     fireEvent.click(screen.getByText("BYPASS"));
     expect(footer.className).toContain("px-10");
     expect(volumeIcon().className).toContain("w-[180px]");
@@ -475,7 +475,7 @@ describe("App", () => {
     fireEvent.click(screen.getByTitle("集中モード"));
     expect(footer.className).toContain("px-6");
     expect(footer.className).not.toContain("px-10");
-    expect(screen.queryByRole("button", { name: "A", exact: true })).toBeNull();
+    expect(screen.queryByRole("button", { name: "A" })).toBeNull();
     expect(screen.queryByRole("button", { name: "解除" })).toBeNull();
     expect(screen.queryByText("Filter System")).toBeNull();
     expect(volumeIcon().className).toContain("w-24");
@@ -483,7 +483,7 @@ describe("App", () => {
 
     fireEvent.click(screen.getByTitle("標準モード"));
     expect(footer.className).toContain("px-10");
-    expect(screen.getByRole("button", { name: "A", exact: true }).className).toContain("bg-secondary");
+    expect(screen.getByRole("button", { name: "A" }).className).toContain("bg-secondary");
     expect(screen.getByText("ACTIVE")).toBeTruthy();
     expect(volumeIcon().className).toContain("w-[180px]");
   });

@@ -67,6 +67,7 @@ export default function PlayerBar(props: PlayerBarProps) {
         </div>
         <div className="flex items-center w-full h-4">
           <Slider
+            data-testid="seek-slider"
             min={0}
             max={seekMax}
             step={0.1}
@@ -158,6 +159,7 @@ export default function PlayerBar(props: PlayerBarProps) {
         <div className={joinClassNames("flex items-center gap-3 justify-end shrink-0", focusMode ? "w-24" : "w-[180px]")}>
           <Volume2 className="h-4 w-4 text-muted-foreground" />
           <Slider
+            data-testid="volume-slider"
             min={0}
             max={1}
             step={0.01}

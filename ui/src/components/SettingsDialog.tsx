@@ -101,6 +101,7 @@ export default function SettingsDialog({ settings, onSave, onClose }: SettingsDi
               <span className="text-[10px] font-mono opacity-50">{`${Math.round(opacity * 100)}%`}</span>
             </div>
             <Slider
+              data-testid="opacity-slider"
               min={0.1}
               max={1}
               step={0.05}

@@ -170,10 +170,12 @@ test.describe("editing", () => {
     await expect(row(page, "Renamed.mp3").locator("td").nth(1)).toHaveText("Second try");
   });
 
-  test("two quick presses on save rename and rescan once", async ({ page, host }) => {
+  test("two quick presses on save rename, write and rescan once", async ({ page, host }) => {
     await chooseFolder(page, host, host.musicDir, 3);
-    const scans = () => host.crashLog().split("DEBUG: Command get_mp3_metadata called with path: ").length - 1;
-    const before = scans();
+    const commands: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/__brumo__/invoke")) commands.push(request.postDataJSON().cmd);
+    });
     await row(page, "untagged.mp3").getByTitle("タグを編集").click();
     const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
     await dialog.getByLabel("ファイル名").fill("Once.mp3");
@@ -182,7 +184,7 @@ test.describe("editing", () => {
     await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
     await page.waitForTimeout(500);
     await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
-    expect(scans()).toBe(before + 1);
+    expect(commands).toEqual(["rename_mp3_file", "update_mp3_metadata", "get_mp3_metadata"]);
     expect(fs.existsSync(host.file("Once.mp3"))).toBe(true);
   });
 

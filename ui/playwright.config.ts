@@ -34,7 +34,7 @@ export default defineConfig({
     {
       name: "no-autoplay",
       testMatch: ownPolicySpecs,
-      use: { launchOptions: launchOptions(chromiumArgs.filter((arg) => arg !== autoplayFlag)) },
+      use: { launchOptions: launchOptions(chromiumArgs.filter((arg: string) => arg !== autoplayFlag)) },
     },
   ],
 });

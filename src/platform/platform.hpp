@@ -26,8 +26,9 @@ using NativeHandle = int; // file descriptor
 // The number of processors this process may run on (its affinity mask), at least 1.
 unsigned usable_cpu_count();
 
-// The user's temporary folder as the system reports it now (on Linux TMPDIR, else /tmp).
-// Looked up anew on every call; empty when the system cannot report one.
+// The user's temporary folder as the system reports it now (on Linux TMPDIR, else
+// XDG_RUNTIME_DIR, else /tmp). Looked up anew on every call; empty when the system cannot
+// report one.
 std::filesystem::path temp_dir();
 
 // "<the system's message for code> (os error <code>)", e.g.
@@ -59,8 +60,10 @@ class File {
     // write permission bit set for anyone) is refused with EACCES, also for root, as the read-only
     // attribute refuses every writer on Windows.
     static std::expected<File, std::error_code> open_read_write(const std::filesystem::path& p);
-    // Access for appending only, the file created when missing and never truncated; shared
-    // with other readers, writers and deleters. Every append lands at the current end.
+    // Access for appending only, the file created when missing (readable by this user only)
+    // and never truncated; shared with other readers, writers and deleters. Every append lands
+    // at the current end. On Linux a symbolic link at `p` is not followed, and anything but a
+    // regular file owned by this user is refused.
     static std::expected<File, std::error_code> open_append(const std::filesystem::path& p);
 
     // Length in bytes of the open file.

@@ -106,6 +106,13 @@ std::filesystem::path temp_dir() {
     if (tmpdir != nullptr && *tmpdir != '\0') {
         return tmpdir;
     }
+    // The session's runtime folder belongs to this user alone (mode 0700), unlike the shared
+    // /tmp where another user could plant a file or a link under our name. A relative value is
+    // invalid by the XDG base directory rules and is ignored.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        return runtime;
+    }
     return "/tmp";
 }
 
@@ -227,11 +234,29 @@ std::expected<void, std::error_code> File::write_at(std::uint64_t offset,
 }
 
 std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
-    int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // The name may lie in a folder other users can write: never follow a link planted there,
+    // never wait on a FIFO, and write only into a regular file of our own. A new file is
+    // readable by this user alone.
+    int fd = open_retrying(
+        p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+        0600);
     if (fd < 0) {
         return std::unexpected(last_error());
     }
-    return File(fd);
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return std::unexpected(error_of(EINVAL));
+    }
+    if (st.st_uid != ::geteuid()) {
+        return std::unexpected(error_of(EACCES));
+    }
+    // Regular files ignore O_NONBLOCK; clear it anyway so every write blocks as usual.
+    (void)::fcntl(fd, F_SETFL, O_APPEND);
+    return file;
 }
 
 std::expected<void, std::error_code> File::append(std::span<const std::uint8_t> bytes) const {

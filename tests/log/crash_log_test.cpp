@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace brumo {
@@ -91,6 +93,43 @@ TEST(CrashLog, MissingFolderOrUnwritableFileIsIgnoredSilently) {
     TmpDirOverride tmp(dir.path());
     append_crash_log("lost too");
     EXPECT_TRUE(fs::is_directory(dir / "brumo_crash_log.txt"));
+}
+
+// Another user of a shared temporary folder may plant anything under the log's name; the
+// entry is then dropped and nothing outside the log is touched.
+TEST(CrashLog, APlantedLinkFifoOrForeignFileIsNeverWrittenThrough) {
+    test::TempDir dir;
+    TmpDirOverride tmp(dir.path());
+    const fs::path log = dir / "brumo_crash_log.txt";
+
+    test::write_file(dir / "bashrc", "mine\n");
+    fs::create_symlink(dir / "bashrc", log);
+    append_crash_log("FRONTEND: echo injected");
+    EXPECT_EQ(contents(dir / "bashrc"), "mine\n");
+    fs::remove(log);
+
+    fs::create_symlink(dir / "not-yet", log); // a dangling link is not created through either
+    append_crash_log("FRONTEND: echo injected");
+    EXPECT_FALSE(fs::exists(dir / "not-yet"));
+    fs::remove(log);
+
+    // Without a reader a FIFO would hold the writer forever.
+    ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
+    append_crash_log("lost");
+    fs::remove(log);
+
+    if (::geteuid() == 0) {
+        test::write_file(log, "theirs\n");
+        ASSERT_EQ(::chown(log.c_str(), 65534, 65534), 0);
+        append_crash_log("lost");
+        EXPECT_EQ(contents(log), "theirs\n");
+        fs::remove(log);
+    }
+
+    append_crash_log("kept");
+    EXPECT_EQ(contents(log), "kept\n");
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(CrashLog, ConcurrentWritersLoseNoEntry) {

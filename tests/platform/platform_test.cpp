@@ -111,6 +111,7 @@ TEST(UsableCpuCount, FollowsTheAffinityMask) {
 }
 
 TEST(TempDir, FollowsTmpdirOnEveryCall) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     {
         ScopedEnv env("TMPDIR", "/some/where/");
         EXPECT_EQ(temp_dir(), fs::path("/some/where/"));
@@ -125,6 +126,26 @@ TEST(TempDir, FollowsTmpdirOnEveryCall) {
         ScopedEnv env("TMPDIR", "");
         EXPECT_EQ(temp_dir(), fs::path("/tmp"));
     }
+}
+
+TEST(TempDir, WithoutTmpdirIsTheUsersRuntimeFolderBeforeTheSharedTmp) {
+    ScopedEnv tmpdir("TMPDIR", nullptr);
+    const struct {
+        const char* runtime;
+        const char* expected;
+    } cases[] = {
+        {"/run/user/1000", "/run/user/1000"},
+        {nullptr, "/tmp"},
+        {"", "/tmp"},
+        {"relative/run", "/tmp"}, // not absolute: invalid, so ignored
+    };
+    for (const auto& c : cases) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ(temp_dir(), fs::path(c.expected)) << (c.runtime ? c.runtime : "(unset)");
+    }
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+    ScopedEnv env("TMPDIR", "/mine");
+    EXPECT_EQ(temp_dir(), fs::path("/mine"));
 }
 
 TEST(CanonicalPath, ResolvesLinksAndRelativeNames) {

@@ -6,6 +6,7 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace brumo::test::id3 {
 namespace {
@@ -61,6 +62,10 @@ TEST(Id3v2Corpus, every_file_reads_or_fails_cleanly_and_readable_tags_round_trip
 }
 
 TEST(Id3v2Corpus, rewriting_a_readable_tag_keeps_everything_after_the_old_tag) {
+    // Samples cut short by their suites: the declared tag runs past the end of the file, so the
+    // size cannot say where the audio begins, and a save is refused.
+    const std::set<std::string> cut_short = {"compressed_id3_frame.mp3",
+                                             "compressed_id3_frame_invalid.mp3", "w000.mp3"};
     for (const fs::path& path : corpus_files()) {
         SCOPED_TRACE(path.filename().string());
         auto tag = id3v2::read_tag_from_path(path);
@@ -73,7 +78,15 @@ TEST(Id3v2Corpus, rewriting_a_readable_tag_keeps_everything_after_the_old_tag) {
         ::chmod((dir / "a.mp3").c_str(), 0644);
         id3v2::Tag edited = tag ? *tag : id3v2::Tag{};
         edited.set_text("TIT2", "New title");
-        ASSERT_TRUE(id3v2::write_tag(dir / "a.mp3", edited));
+        auto written = id3v2::write_tag(dir / "a.mp3", edited);
+        if (cut_short.contains(path.filename().string())) {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(id3v2::error_text(written.error()),
+                      "Parsing: tag size runs past the end of the file");
+            EXPECT_EQ(read_file(dir / "a.mp3"), original);
+            continue;
+        }
+        ASSERT_TRUE(written) << id3v2::error_text(written.error());
         Bytes now = read_file(dir / "a.mp3");
         auto new_tag = id3v2::render_tag(edited);
         ASSERT_TRUE(new_tag);

@@ -171,24 +171,6 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
 
 enum class WalkEnd { Clean, Junk, Overrun };
 
-// True when every byte from `pos` to the end of the body is zero.
-std::expected<bool, Error> zeros_to_end(TagBody& body, std::uint64_t pos) {
-    constexpr std::size_t chunk = 64 * 1024;
-    while (pos < body.size()) {
-        const auto length =
-            static_cast<std::size_t>(std::min<std::uint64_t>(chunk, body.size() - pos));
-        auto bytes = body.view(pos, length);
-        if (!bytes) {
-            return std::unexpected(bytes.error());
-        }
-        if (std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; })) {
-            return false;
-        }
-        pos += length;
-    }
-    return true;
-}
-
 // A version 2.4 size whose bytes read as a different number when taken as a plain one: then
 // which reading holds is in doubt.
 bool size_in_doubt(std::span<const std::uint8_t> header, std::uint8_t major) {
@@ -219,9 +201,10 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
     // Where the frames stop: the end of the body, or padding. While the size reading is in doubt,
     // padding must be zeros to the end, since a misread size lands inside a frame, where a zero
     // byte is nothing rare; anything else there is junk and lets the other reading be tried.
+    // A read for a save wants zeros to the end in any case.
     auto stop_at = [&](std::uint64_t pos) -> std::expected<Pass, Error> {
-        if (sizes_in_doubt) {
-            auto zeros = zeros_to_end(body, pos);
+        if (sizes_in_doubt || options.whole_region) {
+            auto zeros = body.zeros_from(pos);
             if (!zeros) {
                 return std::unexpected(zeros.error());
             }
@@ -290,6 +273,9 @@ std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
     }
     if (pass->error) {
         return std::unexpected(std::move(*pass->error));
+    }
+    if (options.whole_region && pass->end == WalkEnd::Junk) {
+        return std::unexpected(not_frames_or_padding());
     }
     return ReadResult{std::move(pass->frames).take(), pass->has_pictures};
 }

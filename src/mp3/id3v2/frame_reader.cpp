@@ -169,7 +169,14 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
     return frame;
 }
 
-enum class WalkEnd { Clean, Junk, Overrun };
+// How a walk ended: at the end of the body or at padding that is zeros to the end (Clean); at
+// bytes that are no frame header (Junk), among them an MPEG frame sync (Audio); at padding with
+// something else after it (JunkAfterPadding); at a frame that claims more than the body holds.
+enum class WalkEnd { Clean, Junk, Audio, JunkAfterPadding, Overrun };
+
+bool is_mpeg_sync(std::span<const std::uint8_t> bytes) {
+    return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+}
 
 // A version 2.4 size whose bytes read as a different number when taken as a plain one: then
 // which reading holds is in doubt.
@@ -202,14 +209,14 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
     // padding must be zeros to the end, since a misread size lands inside a frame, where a zero
     // byte is nothing rare; anything else there is junk and lets the other reading be tried.
     // A read for a save wants zeros to the end in any case.
-    auto stop_at = [&](std::uint64_t pos) -> std::expected<Pass, Error> {
+    auto stop_at = [&](std::uint64_t pos, WalkEnd unless_zeros) -> std::expected<Pass, Error> {
         if (sizes_in_doubt || options.whole_region) {
             auto zeros = body.zeros_from(pos);
             if (!zeros) {
                 return std::unexpected(zeros.error());
             }
             if (!*zeros) {
-                pass.end = WalkEnd::Junk;
+                pass.end = unless_zeros;
             }
         }
         return std::move(pass);
@@ -221,10 +228,10 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             return std::unexpected(bytes.error());
         }
         if ((*bytes)[0] == 0) {
-            return stop_at(pos); // padding
+            return stop_at(pos, WalkEnd::JunkAfterPadding);
         }
         if (!is_valid_frame_id(bytes->first(id_size))) {
-            pass.end = WalkEnd::Junk;
+            pass.end = is_mpeg_sync(*bytes) ? WalkEnd::Audio : WalkEnd::Junk;
             return pass;
         }
         sizes_in_doubt = sizes_in_doubt || size_in_doubt(*bytes, tag.major);
@@ -246,7 +253,7 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             pass.frames.add(std::move(**frame));
         }
     }
-    return stop_at(pos);
+    return stop_at(pos, WalkEnd::Junk);
 }
 
 } // namespace
@@ -265,6 +272,13 @@ std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
             return std::unexpected(plain.error());
         }
         if (plain->end == WalkEnd::Clean) {
+            // For a save, a tag whose declared size is too large must be ruled out too: read
+            // right, it stops at its padding or at the audio after it, where this reading
+            // stopped, and the plain reading would take that audio into a frame.
+            if (options.whole_region &&
+                (pass->end == WalkEnd::JunkAfterPadding || pass->end == WalkEnd::Audio)) {
+                return std::unexpected(parsing("frame sizes are ambiguous"));
+            }
             pass = std::move(plain);
         }
     }
@@ -274,7 +288,7 @@ std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
     if (pass->error) {
         return std::unexpected(std::move(*pass->error));
     }
-    if (options.whole_region && pass->end == WalkEnd::Junk) {
+    if (options.whole_region && pass->end != WalkEnd::Clean) {
         return std::unexpected(not_frames_or_padding());
     }
     return ReadResult{std::move(pass->frames).take(), pass->has_pictures};

@@ -499,6 +499,30 @@ TEST(Id3v2Reader, a_read_for_a_save_refuses_a_region_it_does_not_understand_whol
         EXPECT_EQ(result(c.file, false), c.lenient) << c.name;
         EXPECT_EQ(result(c.file, true), c.whole) << c.name;
     }
+    // Frame sizes that read as synchsafe and as plain numbers. A plain-size reading that chains up
+    // only because the declared size reaches into the audio (after padding, or straight after
+    // the frames) must not be saved: the audio would become part of a frame. Nor can a save
+    // tell that from a plain-size tag whose misread lands on a zero byte (see above).
+    const Bytes doubtful = text_body(0, Bytes(299, 'b')); // 300: synchsafe 00 00 02 2C
+    const std::uint32_t plain = 0x22C;
+    const Bytes second_tag = TagBuilder(3).frame("TIT2", title).padding(400).build();
+    for (const Bytes& after :
+         {concat({Bytes(100, 0), fake_audio(1000)}), fake_audio(1000), second_tag}) {
+        Bytes file = concat(
+            {TagBuilder(4).frame("TALB", doubtful).declared_size(10 + plain).build(), after});
+        EXPECT_EQ(result(file, false), "ok");
+        EXPECT_EQ(result(file, true), "Parsing: frame sizes are ambiguous");
+    }
+    Bytes jpeg = concat({{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, bytes("JFIF"), Bytes(244, 0)});
+    Bytes zero_landing =
+        TagBuilder(4)
+            .frame_with_plain_size("APIC", apic_body(0, "image/jpeg", 3, {0}, jpeg))
+            .frame_with_plain_size("TIT2", title)
+            .padding(32)
+            .build();
+    EXPECT_EQ(result(zero_landing, false), "ok");
+    EXPECT_EQ(result(zero_landing, true), "Parsing: frame sizes are ambiguous");
+
     // A chunk that runs past the end of the file, and one whose pad byte is data.
     Bytes cut = riff_wave(TagBuilder(3).frame("TIT2", title).padding(10).build());
     cut.resize(cut.size() - 3);

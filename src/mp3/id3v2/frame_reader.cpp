@@ -170,12 +170,19 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
 }
 
 // How a walk ended: at the end of the body or at padding that is zeros to the end (Clean); at
-// bytes that are no frame header (Junk), among them an MPEG frame sync (Audio); at padding with
-// something else after it (JunkAfterPadding); at a frame that claims more than the body holds.
-enum class WalkEnd { Clean, Junk, Audio, JunkAfterPadding, Overrun };
+// bytes that are no frame header (Junk), among them what follows a tag in a file (AfterTag); at
+// padding with something else after it (JunkAfterPadding); at a frame that claims more than the
+// body holds (Overrun).
+enum class WalkEnd { Clean, Junk, AfterTag, JunkAfterPadding, Overrun };
 
-bool is_mpeg_sync(std::span<const std::uint8_t> bytes) {
-    return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+// An MPEG frame sync, or the start of another ID3v2 or of an APE tag. `bytes` holds a frame
+// header's worth (six bytes at least).
+bool follows_a_tag(std::span<const std::uint8_t> bytes) {
+    auto starts_with = [&](std::string_view text) {
+        return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
+    };
+    return (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) || starts_with("ID3") ||
+           starts_with("APETAGEX");
 }
 
 // A version 2.4 size whose bytes read as a different number when taken as a plain one: then
@@ -231,7 +238,7 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             return stop_at(pos, WalkEnd::JunkAfterPadding);
         }
         if (!is_valid_frame_id(bytes->first(id_size))) {
-            pass.end = is_mpeg_sync(*bytes) ? WalkEnd::Audio : WalkEnd::Junk;
+            pass.end = follows_a_tag(*bytes) ? WalkEnd::AfterTag : WalkEnd::Junk;
             return pass;
         }
         sizes_in_doubt = sizes_in_doubt || size_in_doubt(*bytes, tag.major);
@@ -273,10 +280,10 @@ std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
         }
         if (plain->end == WalkEnd::Clean) {
             // For a save, a tag whose declared size is too large must be ruled out too: read
-            // right, it stops at its padding or at the audio after it, where this reading
-            // stopped, and the plain reading would take that audio into a frame.
+            // right, it stops at its padding or at the audio (or tag) after it, where this
+            // reading stopped, and the plain reading would take those bytes into a frame.
             if (options.whole_region &&
-                (pass->end == WalkEnd::JunkAfterPadding || pass->end == WalkEnd::Audio)) {
+                (pass->end == WalkEnd::JunkAfterPadding || pass->end == WalkEnd::AfterTag)) {
                 return std::unexpected(parsing("frame sizes are ambiguous"));
             }
             pass = std::move(plain);

@@ -1,12 +1,13 @@
 // The bridge between the page and the host: every message passes the access check first and
 // then goes to the router (own commands, one at a time on the command thread) or to a
-// plug-in (on the thread that delivered it). Backends only carry messages and answers.
+// plug-in (on the thread that delivered it; file work moves on to the worker threads).
+// Backends only carry messages and answers.
 #pragma once
 
 #include "webview/acl/resolved.hpp"
 #include "webview/bridge/app.hpp"
-#include "webview/bridge/command_thread.hpp"
 #include "webview/bridge/plugin.hpp"
+#include "webview/bridge/task_threads.hpp"
 
 #include <functional>
 #include <memory>
@@ -45,8 +46,9 @@ class Runtime {
     // The application's setup callback (success when none is set).
     SetupResult run_setup();
 
-    // One message text from the page: {"cmd": key, "args": {...}}. `reply` runs exactly once,
-    // on the main loop for own commands (through the poster), on the calling thread otherwise.
+    // One message text from the page: {"cmd": key, "args": {...}}. `reply` runs exactly once:
+    // on the calling thread when the answer is ready there, through the poster on the main
+    // loop when it comes from another thread (own commands, plug-in work on the workers).
     void handle_message(std::string_view text, const PageOrigin& origin, Reply reply);
     void handle_call(std::string key, nlohmann::json args, const PageOrigin& origin, Reply reply);
 
@@ -60,7 +62,9 @@ class Runtime {
     AppSpec spec_;
     std::vector<std::unique_ptr<Plugin>> core_;
     MainPoster post_to_main_;
-    std::unique_ptr<CommandThread> commands_;
+    // Declared last: their threads end before the plug-ins they run go away.
+    std::unique_ptr<TaskThreads> workers_;
+    std::unique_ptr<TaskThreads> commands_;
 };
 
 // The check and the router for one own command on the calling thread, for tools that speak
@@ -73,6 +77,17 @@ struct DirectAnswer {
 };
 DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origin, std::string name,
                             nlohmann::json args, const InvokeHandler& router);
+
+// How deep arrays and objects may nest in one message (the message object itself is the first
+// level). Whatever reads a value recursively (a copy, a comparison, an error text) spends
+// stack on every level, and a page can send a value a hundred thousand levels deep.
+inline constexpr std::size_t max_message_depth = 128;
+
+enum class JsonRefusal { NotJson, TooDeep };
+// A JSON text parsed only when its arrays and objects nest at most `max_depth` levels deep;
+// a deeper text is refused before it is parsed.
+std::expected<nlohmann::json, JsonRefusal> parse_json_within(std::string_view text,
+                                                             std::size_t max_depth);
 
 // The parsed form of a message text; the error is the rejection text.
 struct Message {

@@ -49,6 +49,11 @@ acl::Caller caller_for(std::string_view key, const PageOrigin& origin) {
 
 } // namespace
 
+std::string too_deep_text() {
+    return "invalid bridge message: arrays and objects nest deeper than " +
+           std::to_string(max_message_depth) + " levels";
+}
+
 std::expected<nlohmann::json, JsonRefusal> parse_json_within(std::string_view text,
                                                              std::size_t max_depth) {
     if (nests_deeper_than(text, max_depth)) {
@@ -65,8 +70,7 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
     auto parsed = parse_json_within(text, max_message_depth);
     if (!parsed && parsed.error() == JsonRefusal::TooDeep) {
         // Refused before parsing, and never written back: the value itself is the problem.
-        return std::unexpected("invalid bridge message: arrays and objects nest deeper than " +
-                               std::to_string(max_message_depth) + " levels");
+        return std::unexpected(too_deep_text());
     }
     if (!parsed || !parsed->is_object()) {
         return std::unexpected("invalid bridge message: not a JSON object");

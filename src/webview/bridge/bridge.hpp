@@ -83,6 +83,9 @@ DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origi
 // stack on every level, and a page can send a value a hundred thousand levels deep.
 inline constexpr std::size_t max_message_depth = 128;
 
+// "invalid bridge message: arrays and objects nest deeper than 128 levels"
+std::string too_deep_text();
+
 enum class JsonRefusal { NotJson, TooDeep };
 // A JSON text parsed only when its arrays and objects nest at most `max_depth` levels deep;
 // a deeper text is refused before it is parsed.

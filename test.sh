@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 tools/install-deps.sh test
 
 jobs=$(nproc)
+# Every tool is installed now: a test that would skip for a missing one fails instead.
+export BRUMO_REQUIRE_TOOLS=1
 
 echo "== build and test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -117,6 +117,13 @@ std::expected<std::string, CommandError> organize_mp3(std::string path, std::str
     if (!parent) {
         return std::unexpected(std::string(texts::organize_no_parent));
     }
+    // Only a file is ever filed: a folder (or anything else that is no regular file) is refused
+    // before anything on disk changes. A missing file goes on to the move, which reports it.
+    if (const auto source = fs_path(path)) {
+        if (const auto refusal = platform::not_a_file_error(*source)) {
+            return std::unexpected(texts::move_failed(refusal));
+        }
+    }
     // 6: the artist folder, created with its missing parents when a query for it fails. An
     // empty artist part leaves the file in its own folder.
     const fs::path artist_dir = fs_join(*parent, parts->artist);

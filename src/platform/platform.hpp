@@ -35,6 +35,10 @@ std::filesystem::path temp_dir();
 // "No such file or directory (os error 2)".
 std::string system_error_text(const std::error_code& ec);
 
+// True when the process or the system is out of file handles or memory (EMFILE, ENFILE, ENOMEM
+// and their Windows equivalents): a failure that says nothing about the file that was asked for.
+bool is_resource_exhaustion(const std::error_code& ec);
+
 // The final path of an existing file as the file system reports it for an open handle:
 // absolute, links resolved (on Windows the "\\?\" form). An error when it cannot be had.
 std::expected<std::filesystem::path, std::error_code>
@@ -146,6 +150,13 @@ std::expected<std::string, std::error_code> read_whole_file(const std::filesyste
 // "file exists" when something is there, also when it appeared a moment ago.
 std::expected<void, std::error_code> move_no_replace(const std::filesystem::path& from,
                                                      const std::filesystem::path& to);
+
+// Why `p` is no file that a command may move: empty when it names a regular file (links
+// followed) or names nothing at all (the move then reports the missing file itself); for a
+// folder or a link to one the system's error for a folder (EISDIR on Linux, access denied on
+// Windows); for a device, pipe or socket "invalid argument"; for a link that leads nowhere the
+// error of following it.
+std::error_code not_a_file_error(const std::filesystem::path& p);
 
 // Removes a file, also a read-only one; never a folder (a folder gives the access-denied error,
 // EACCES on Linux, ERROR_ACCESS_DENIED on Windows). A symbolic link is removed, not its target.

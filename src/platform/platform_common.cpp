@@ -23,6 +23,13 @@ std::string strip_extended_prefix(std::string_view windows_path) {
     return out;
 }
 
+bool is_resource_exhaustion(const std::error_code& ec) {
+    // The comparison goes through the portable conditions, so it holds for the system's own codes
+    // and for those std::filesystem reports alike.
+    return ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system ||
+           ec == std::errc::not_enough_memory;
+}
+
 std::string join_for_display(std::string_view parent, std::string_view name) {
 #ifdef _WIN32
     constexpr char separator = '\\';

@@ -403,6 +403,20 @@ std::expected<void, std::error_code> move_no_replace(const std::filesystem::path
     return {};
 }
 
+std::error_code not_a_file_error(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        const int code = errno;
+        struct stat link {};
+        // The name is there, but following it fails: a link to nothing, or a loop of links.
+        return ::lstat(p.c_str(), &link) == 0 ? error_of(code) : std::error_code();
+    }
+    if (S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return error_of(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+}
+
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& p) {
     // unlink never removes a folder; Linux answers EISDIR, reported as access denied so that
     // every system gives the same kind of refusal. The file's own permission bits do not

@@ -360,6 +360,31 @@ std::expected<void, std::error_code> move_no_replace(const std::filesystem::path
     return {};
 }
 
+std::error_code not_a_file_error(const std::filesystem::path& p) {
+    // No access asked: only what the name leads to is queried (links followed), so a file that
+    // another program holds open still answers; FILE_FLAG_BACKUP_SEMANTICS lets a folder open.
+    HANDLE handle = ::CreateFileW(p.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        // The name is there, but following it fails: a link to nothing.
+        return ::GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES ? error_of(code)
+                                                                          : std::error_code();
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = ::GetFileInformationByHandle(handle, &info);
+    const DWORD type = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // What the system itself answers when a folder is opened as a file.
+        return error_of(ERROR_ACCESS_DENIED);
+    }
+    if (type != FILE_TYPE_DISK) {
+        return error_of(ERROR_INVALID_PARAMETER);
+    }
+    return {};
+}
+
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& p) {
     DWORD attributes = ::GetFileAttributesW(p.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -1,6 +1,8 @@
 // The command router: name matching, argument texts, answers and the log_to_file arm.
 
+#include "lib/panic.hpp"
 #include "lib/router.hpp"
+#include "log/crash_log.hpp"
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -221,6 +223,27 @@ TEST(RouterResolver, AnswersOnlyOnce) {
     r.reject("\"x\"");
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(r.answered());
+}
+
+// A panic on the command's path (here in the answer) is not the router's to catch: it leaves
+// invoke_handler for the bridge, with no second log entry and no second answer.
+TEST_F(RouterTest, APanicLeavesTheRouterWithOneLogEntryAndNoSecondAnswer) {
+    PanicHook previous = set_panic_hook(
+        [](const PanicInfo& info) { append_crash_log("PANIC: " + panic_description(info)); });
+    int answers = 0;
+    CommandRequest request{"log_to_file", Payload{json{{"msg", "x"}}},
+                           Resolver([&answers](bool, std::string) {
+                               ++answers;
+                               panic("answer lost");
+                           })};
+    EXPECT_THROW(invoke_handler(request), PanicUnwind);
+    set_panic_hook(previous);
+    EXPECT_EQ(answers, 1);
+    const std::string log = logs.log();
+    EXPECT_EQ(log.substr(0, 12), "FRONTEND: x\n");
+    EXPECT_EQ(log.find("PANIC: "), log.rfind("PANIC: ")) << log;
+    EXPECT_NE(log.find(":\nanswer lost\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 }
 
 } // namespace

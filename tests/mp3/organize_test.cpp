@@ -101,6 +101,11 @@ TEST_F(OrganizeTest, RefusalsBeforeTheMoveChangeNothing) {
     fs::create_directory(dir / "Taken");
     test::write_file(dir / "Taken" / "Song.mp3", "already here");
     put("Taken - Song.mp3");
+    // Folders are never filed: neither one of their own, nor one that a link leads to.
+    fs::create_directory(dir / "D - Album");
+    test::write_file(dir / "D - Album" / "Track.mp3", "track");
+    fs::create_directory_symlink(dir / "D - Album", dir / "L - Linked");
+    fs::create_symlink(dir / "gone.mp3", dir / "G - Gone.mp3");
     struct Case {
         std::string path, rule, text;
     };
@@ -115,6 +120,11 @@ TEST_F(OrganizeTest, RefusalsBeforeTheMoveChangeNothing) {
         {d + "/Artist - Song.mp3", "song_pipe_artist", "ファイル名に ' | ' が含まれていません"},
         {d + "/.. - Song.mp3", "artist_dash_song", "無効なファイル名です"},
         {d + "/Taken - Song.mp3", "artist_dash_song", "同名のファイルが既に存在します"},
+        {d + "/D - Album", "artist_dash_song", "移動失敗: Is a directory (os error 21)"},
+        {d + "/D - Album/", "artist_dash_song", "移動失敗: Is a directory (os error 21)"},
+        {d + "/L - Linked", "artist_dash_song", "移動失敗: Is a directory (os error 21)"},
+        {d + "/G - Gone.mp3", "artist_dash_song",
+         "移動失敗: No such file or directory (os error 2)"},
     };
     const auto before = snapshot(dir.path());
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace brumo::mp3 {
 namespace {
@@ -75,6 +76,39 @@ TEST_F(RenameTest, RefusalsChangeNothing) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Old.mp3", "Taken.mp3"}));
+}
+
+TEST_F(RenameTest, OnlyAFileIsRenamed) {
+    fs::create_directory(dir / "Folder");
+    test::write_file(dir / "Folder" / "inside.mp3", "inside");
+    fs::create_directory_symlink(dir / "Folder", dir / "folder-link");
+    fs::create_symlink(dir / "gone.mp3", dir / "dangling.mp3");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);
+    struct Case {
+        std::string name, text;
+    };
+    const Case cases[] = {
+        {"Folder", "リネーム失敗: Is a directory (os error 21)"},
+        {"folder-link", "リネーム失敗: Is a directory (os error 21)"},
+        {"dangling.mp3", "リネーム失敗: No such file or directory (os error 2)"},
+        {"pipe.mp3", "リネーム失敗: Invalid argument (os error 22)"},
+    };
+    for (const auto& c : cases) {
+        auto result = rename_mp3_file((dir / c.name).string(), "New");
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error(), c.text) << c.name;
+        EXPECT_TRUE(fs::symlink_status(dir / c.name).type() != fs::file_type::not_found) << c.name;
+    }
+    EXPECT_FALSE(fs::symlink_status(dir / "New.mp3").type() != fs::file_type::not_found);
+    EXPECT_EQ(test::read_file(dir / "Folder" / "inside.mp3"),
+              (std::vector<std::uint8_t>{'i', 'n', 's', 'i', 'd', 'e'}));
+
+    // A link to a file is renamed itself; the file it leads to stays where it is.
+    fs::create_symlink(old_path, dir / "file-link.mp3");
+    auto result = rename_mp3_file((dir / "file-link.mp3").string(), "Linked");
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_TRUE(fs::is_symlink(dir / "Linked.mp3"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(old_path)));
 }
 
 TEST_F(RenameTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {

@@ -45,9 +45,7 @@ const FixtureSet* fixtures(std::string* why) {
     std::string why_;                                                                              \
     const FixtureSet* var = fixtures(&why_);                                                       \
     if (var == nullptr) {                                                                          \
-        if (why_.rfind("missing peer tools", 0) == 0) {                                            \
-            GTEST_SKIP() << why_;                                                                  \
-        }                                                                                          \
+        BRUMO_SKIP_UNLESS(why_.rfind("missing peer tools", 0) != 0, why_);                         \
         FAIL() << why_;                                                                            \
     }
 

@@ -39,7 +39,8 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
@@ -67,6 +68,11 @@ int run_command(const std::string& command_line, std::string* output) {
 
 bool have_program(const std::string& name) {
     return run_command("command -v '" + name + "' >/dev/null 2>&1") == 0;
+}
+
+bool tools_required() {
+    const char* value = std::getenv("BRUMO_REQUIRE_TOOLS");
+    return value != nullptr && std::string_view(value) == "1";
 }
 
 } // namespace brumo::test

@@ -40,4 +40,23 @@ int run_command(const std::string& command_line, std::string* output = nullptr);
 // True when the named program is on PATH.
 bool have_program(const std::string& name);
 
+// True under ./test.sh (BRUMO_REQUIRE_TOOLS=1), which has installed every outside program the
+// tests call: a missing one is then a missing install step, not a reason to skip.
+bool tools_required();
+
 } // namespace brumo::test
+
+// Skips the test when a tool it needs is missing, or fails it when tools_required().
+#define BRUMO_SKIP_UNLESS(available, why)                                                          \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            if (::brumo::test::tools_required()) {                                                 \
+                FAIL() << why << " (tools/install-deps.sh test installs it)";                      \
+            }                                                                                      \
+            GTEST_SKIP() << why;                                                                   \
+        }                                                                                          \
+    } while (false)
+
+// The same for one program on PATH.
+#define BRUMO_REQUIRE_PROGRAM(program)                                                             \
+    BRUMO_SKIP_UNLESS(::brumo::test::have_program(program), program << " is not installed")

@@ -2,6 +2,7 @@
 // thread with answers through the main loop, plug-in calls on the delivering thread.
 #include "fakes.hpp"
 #include "lib/panic.hpp"
+#include "lib/router.hpp"
 
 #include <atomic>
 #include <future>
@@ -151,6 +152,25 @@ TEST(Bridge, APanicInACommandAnswersTheCallAndTheNextCommandStillRuns) {
     EXPECT_EQ(text_of(failed), "Command delete_mp3 failed: the host panicked while running it");
     EXPECT_TRUE(next.ok);
     EXPECT_EQ(reported, (std::vector<std::string>{"boom"}));
+}
+
+// The real router between the bridge and the panic: it must let the unwind through, so the
+// page gets the bridge's text and the log one entry.
+TEST(Bridge, APanicInsideTheRealRouterReachesTheBridge) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    PanicHook previous = set_panic_hook(
+        [](const PanicInfo& info) { reported.push_back(std::string(info.message.value_or(""))); });
+    Host host([](CommandRequest& request) {
+        CommandRequest inner{request.name, std::move(request.payload),
+                             Resolver([](bool, std::string) { panic("answer lost"); })};
+        return invoke_handler(inner);
+    });
+    Answer failed = host.call("log_to_file", {{"msg", "x"}});
+    set_panic_hook(previous);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(text_of(failed), "Command log_to_file failed: the host panicked while running it");
+    EXPECT_EQ(reported, (std::vector<std::string>{"answer lost"}));
 }
 
 TEST(Bridge, MalformedMessagesAreRejectedWithAText) {

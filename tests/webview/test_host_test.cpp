@@ -104,9 +104,7 @@ class TestHostTest : public ::testing::Test {
                                          dir_.path().string()};
         if (as_root()) {
             // Never as root: a host that runs with root's rights hands them to its page.
-            if (!have_program("setpriv")) {
-                GTEST_SKIP() << "setpriv is needed to run the host unprivileged";
-            }
+            BRUMO_REQUIRE_PROGRAM("setpriv");
             give_to_nobody(dir_.path());
             argv.insert(argv.begin(),
                         {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});

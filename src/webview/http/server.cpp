@@ -36,32 +36,23 @@ std::string_view trim(std::string_view text) {
 }
 
 const char* reason(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Unknown";
+    static constexpr std::pair<int, const char*> reasons[] = {
+        {200, "OK"},
+        {400, "Bad Request"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {411, "Length Required"},
+        {413, "Content Too Large"},
+        {431, "Request Header Fields Too Large"},
+    };
+    for (const auto& [code, text] : reasons) {
+        if (code == status) {
+            return text;
+        }
     }
+    return "Unknown";
 }
 
 // Waits until `fd` is ready for `events` or the deadline passes; false on the deadline.

@@ -48,6 +48,10 @@ canonical_path(const std::filesystem::path& p);
 // the start), then every "\" replaced by "/". Pure text work, so it is tested on every system.
 std::string strip_extended_prefix(std::string_view windows_path);
 
+// True for the system's refusals of access (EACCES or EPERM; ERROR_ACCESS_DENIED): among them
+// what ReplacementFile::create_beside gives when the folder lets this user create no file.
+bool is_access_denied(const std::error_code& ec);
+
 // A file opened for reading only, shared with other readers, writers and deleters; closed when
 // the object goes away. Never inherited by child processes.
 class File {
@@ -138,6 +142,9 @@ namespace testing {
 // with "no space left on device" (ENOSPC), and so does every later write, until the hook is
 // set again. Negative: off (the default).
 void fail_writes_after(std::int64_t bytes);
+// Test hook: makes ReplacementFile::create_beside fail with access denied where it would create
+// the new file, as in a folder this user may not write.
+void refuse_new_files(bool refuse);
 // Test hook: makes move_no_replace behave as on a file system that refuses renameat2, so that
 // its link + unlink path runs.
 void refuse_renameat2(bool refuse);

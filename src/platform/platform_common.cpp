@@ -50,6 +50,7 @@ std::string join_for_display(std::string_view parent, std::string_view name) {
 namespace {
 std::atomic<std::int64_t> write_budget{-1};
 std::atomic<bool> renameat2_refused{false};
+std::atomic<bool> new_files_refused{false};
 } // namespace
 
 namespace testing {
@@ -58,6 +59,9 @@ void fail_writes_after(std::int64_t bytes) {
 }
 void refuse_renameat2(bool refuse) {
     renameat2_refused.store(refuse);
+}
+void refuse_new_files(bool refuse) {
+    new_files_refused.store(refuse);
 }
 } // namespace testing
 
@@ -80,6 +84,10 @@ bool take_write_budget(std::size_t wanted, std::size_t& allowed) {
 
 bool renameat2_is_refused() {
     return renameat2_refused.load(std::memory_order_relaxed);
+}
+
+bool new_files_are_refused() {
+    return new_files_refused.load(std::memory_order_relaxed);
 }
 
 } // namespace detail

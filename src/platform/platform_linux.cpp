@@ -120,6 +120,11 @@ std::string system_error_text(const std::error_code& ec) {
     return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
 }
 
+bool is_access_denied(const std::error_code& ec) {
+    return (ec.category() == std::system_category() || ec.category() == std::generic_category()) &&
+           (ec.value() == EACCES || ec.value() == EPERM);
+}
+
 std::expected<std::filesystem::path, std::error_code>
 canonical_path(const std::filesystem::path& p) {
     // O_PATH needs no read permission, so a locked file still has its canonical path.
@@ -306,6 +311,9 @@ ReplacementFile::create_beside(const std::filesystem::path& target) {
     }
     std::filesystem::path folder = resolved->parent_path();
     const std::string name = resolved->filename().string();
+    if (detail::new_files_are_refused()) {
+        return std::unexpected(error_of(EACCES));
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temp = folder / temporary_name(name, random_hex(6));
         int fd =

@@ -128,6 +128,10 @@ std::string system_error_text(const std::error_code& ec) {
     return text + " (os error " + std::to_string(ec.value()) + ")";
 }
 
+bool is_access_denied(const std::error_code& ec) {
+    return ec.category() == std::system_category() && ec.value() == ERROR_ACCESS_DENIED;
+}
+
 std::expected<std::filesystem::path, std::error_code>
 canonical_path(const std::filesystem::path& p) {
     // No access rights asked: a file that others hold locked still has its final path.
@@ -292,6 +296,9 @@ ReplacementFile::create_beside(const std::filesystem::path& link_or_target) {
     }
     std::filesystem::path folder = target.parent_path();
     const std::wstring name = target.filename().wstring();
+    if (detail::new_files_are_refused()) {
+        return std::unexpected(error_of(ERROR_ACCESS_DENIED));
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temp = folder / temporary_name(name, random_hex());
         HANDLE h =

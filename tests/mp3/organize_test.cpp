@@ -164,14 +164,34 @@ TEST_F(OrganizeTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
 }
 
 TEST_F(OrganizeTest, UnreadableTagIsMovedButNotTouched) {
-    const auto p = put("Artist - Song.mp3", test::unreadable_tag());
-    const auto before = test::read_file(p);
-    auto result = organize_mp3(p, "artist_dash_song");
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(),
-              "タグ更新失敗: UnsupportedFeature: Unsupported id3 tag version: v2.5.0");
-    EXPECT_FALSE(fs::exists(p));
-    EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"), before);
+    // A tag the scan reads in part is as unreadable to a save as one it cannot read at all.
+    Bytes oversized = id3v2_tag(3, {text_frame("TIT2", "Title", 0)}, 16);
+    for (int i = 0; i < 4; ++i) {
+        oversized[6 + i] = 0x7F;
+    }
+    const test::TagFrame lower_case_id{"priv", {'S', 'E', 'C', 'R', 'E', 'T'}};
+    struct Case {
+        Bytes tag;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {test::unreadable_tag(),
+         "タグ更新失敗: UnsupportedFeature: Unsupported id3 tag version: v2.5.0"},
+        {oversized, "タグ更新失敗: Parsing: tag size runs past the end of the file"},
+        {id3v2_tag(3, {text_frame("TIT2", "Title", 0), lower_case_id}),
+         "タグ更新失敗: Parsing: tag holds bytes that are neither frames nor padding"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir here;
+        const auto p = here / "Artist - Song.mp3";
+        test::write_file(p, test::concat(c.tag, audio));
+        const auto before = test::read_file(p);
+        auto result = organize_mp3(p.string(), "artist_dash_song");
+        ASSERT_FALSE(result) << c.expected;
+        EXPECT_EQ(result.error(), c.expected);
+        EXPECT_FALSE(fs::exists(p));
+        EXPECT_EQ(test::read_file(here / "Artist" / "Song.mp3"), before) << c.expected;
+    }
 }
 
 TEST_F(OrganizeTest, ReadOnlyFileIsMovedAndItsTagWriteFails) {

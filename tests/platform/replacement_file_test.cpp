@@ -135,6 +135,23 @@ TEST_F(ReplacementFileTest, RefusesTargetsThatCannotBeWritten) {
     EXPECT_EQ(read_whole_file(target_).value(), "original contents");
 }
 
+// The writer rewrites a tag in place only when the folder refuses the new file, never when
+// creating it failed for another reason (a full disk, too many open files).
+TEST_F(ReplacementFileTest, OnlyARefusalOfAccessCountsAsAFolderThatRefusesNewFiles) {
+    for (int code : {EACCES, EPERM}) {
+        EXPECT_TRUE(is_access_denied(os_error(code))) << code;
+    }
+    for (int code : {ENOSPC, EMFILE, ENOENT, EEXIST, EROFS, EIO}) {
+        EXPECT_FALSE(is_access_denied(os_error(code))) << code;
+    }
+    brumo::platform::testing::refuse_new_files(true);
+    auto refused = ReplacementFile::create_beside(target_);
+    brumo::platform::testing::refuse_new_files(false);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(is_access_denied(refused.error()));
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"song.mp3"});
+}
+
 TEST_F(ReplacementFileTest, ReplacesAFileWhoseNameIsAsLongAsTheSystemAllows) {
     // 254 bytes of UTF-8: the name fits, but a temporary name made by adding to all of it
     // would be refused as too long.

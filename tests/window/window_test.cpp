@@ -516,6 +516,32 @@ TEST_F(WindowTest, HostileCallsNeitherKillNorHoldTheWindow) {
     EXPECT_EQ(brumo.process().wait(30s), std::optional<int>(0));
 }
 
+TEST_F(WindowTest, TheFocusToggleNarrowsTheWindowAndBringsItBackTo1280By800) {
+    if (!BRUMO_PAGE_BUILT) {
+        GTEST_SKIP() << "built without the page (BRUMO_WITH_UI=OFF)";
+    }
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    ASSERT_TRUE(brumo.eventually("document.querySelector('[title=\"集中モード\"]')"));
+    EXPECT_EQ(brumo.value("return [window.innerWidth, window.innerHeight];"),
+              (nlohmann::json{1920, 1080}));
+
+    // The header's toggle, pressed as a click on it; the page resizes its own window.
+    brumo.value("document.querySelector('[title=\"集中モード\"]').click(); return true;");
+    EXPECT_TRUE(brumo.eventually("window.innerWidth === 500 && window.innerHeight === 800"))
+        << brumo.value("return [window.innerWidth, window.innerHeight];");
+    EXPECT_TRUE(brumo.eventually("document.body.innerText.includes('No Selection')"));
+
+    brumo.value("document.querySelector('[title=\"標準モード\"]').click(); return true;");
+    EXPECT_TRUE(brumo.eventually("window.innerWidth === 1280 && window.innerHeight === 800"))
+        << brumo.value("return [window.innerWidth, window.innerHeight];");
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|inner_size', "
+                          "{label: 'main'});"),
+              (nlohmann::json{{"width", 1280}, {"height", 800}}));
+    EXPECT_EQ(brumo.value("return !!document.querySelector('[title=\"リスト表示\"]');"), true);
+}
+
 TEST_F(WindowTest, ZoomShortcutsAndDroppedFilesLeaveThePageAsItIs) {
     Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
     ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();

@@ -43,3 +43,23 @@ test("focus mode asks for the narrow window and shows the focus view; leaving as
       { label: "main", value: { Logical: { width: 1280, height: 800 } } },
     ]);
 });
+
+test("a refused resize: the layout switches all the same and the refusal shows in a message box", async ({ page, host }) => {
+  await page.route("**/__brumo__/invoke", async (route) => {
+    if (route.request().postDataJSON().cmd === "plugin:window|set_size") {
+      await route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: false, value: "the window cannot be resized" }) });
+    } else {
+      await route.continue();
+    }
+  });
+  await page.getByTitle("集中モード").click();
+  await expect(page.getByText("No Selection")).toBeVisible();
+  await expect
+    .poll(async () => (await host.messages()).map((m) => m.message))
+    .toEqual(["Unhandled Promise: the window cannot be resized"]);
+  // Pressed again, the toggle switches back and asks again.
+  await page.getByTitle("標準モード").click();
+  await expect(page.getByTitle("リスト表示")).toBeVisible();
+  await expect.poll(async () => (await host.messages()).length).toBe(2);
+  expect((await host.calls()).filter((c) => c.key === "plugin:window|set_size")).toEqual([]);
+});

@@ -1,5 +1,6 @@
 import { Music2, Play } from "lucide-react";
 import { memo, useEffect, useState } from "react";
+import CoverImage from "@/components/CoverImage";
 import QualityIcon from "@/components/QualityIcon";
 import { getMp3Artwork } from "@/lib/bridge";
 import type { Mp3Metadata } from "@/lib/types";
@@ -52,10 +53,11 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick }: AlbumArtTil
         {isLoading ? (
           <div className="absolute inset-0 bg-muted-foreground/10 animate-pulse" />
         ) : tileArtwork ? (
-          <img
+          <CoverImage
             src={tileArtwork}
             alt={name}
             className="w-full h-full object-cover transition-transform duration-500 group-hover:scale-105"
+            fallback={<Music2 className="h-12 w-12 text-muted-foreground/20" />}
           />
         ) : (
           <Music2 className="h-12 w-12 text-muted-foreground/20" />

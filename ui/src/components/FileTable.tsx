@@ -3,6 +3,7 @@ import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type Rea
 import DeleteConfirmDialog from "@/components/DeleteConfirmDialog";
 import FileTableRow from "@/components/FileTableRow";
 import { revealItemInDir } from "@/lib/bridge";
+import { writeClipboardText } from "@/lib/clipboard";
 import type { Mp3Metadata, OrganizeRule, SortField, SortOrder } from "@/lib/types";
 import { joinClassNames } from "@/lib/utils";
 
@@ -104,7 +105,7 @@ function FileTable({
   useSearchVisibility(tableRef, files, allFiles);
 
   const copyFilename = useCallback((name: string) => {
-    navigator.clipboard.writeText(name).then(
+    writeClipboardText(name).then(
       () => {
         setCopiedName(name);
         setTimeout(() => setCopiedName(null), 2000);

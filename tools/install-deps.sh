@@ -9,7 +9,7 @@ build_packages=(
     build-essential cmake ninja-build pkg-config git
     nlohmann-json3-dev libbrotli-dev zlib1g-dev
     libgtest-dev libgmock-dev
-    libwebkit2gtk-4.1-dev libcpp-httplib-dev
+    libwebkit2gtk-4.1-dev
     nodejs npm python3 librsvg2-bin
     fonts-noto-cjk fontconfig
 )

@@ -68,6 +68,18 @@ TEST(BrumoInvoke, ExitCodesAndOutputs) {
     out.clear();
     EXPECT_EQ(invoke("delete_mp3", "{not json", &out), 64);
     EXPECT_EQ(out, "");
+
+    // Refused as the page's message would be: arguments one level below the message object.
+    const auto nested = [](int levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    out.clear();
+    EXPECT_EQ(invoke("delete_mp3", R"({"path":)" + nested(127) + "}", &out), 1);
+    EXPECT_EQ(out, "\"invalid bridge message: arrays and objects nest deeper than 128 levels\"\n");
+    out.clear();
+    EXPECT_EQ(invoke("delete_mp3", R"({"path":)" + nested(126) + "}", &out), 1);
+    EXPECT_EQ(out, "\"invalid args `path` for command `delete_mp3`: invalid type: sequence, "
+                   "expected a string\"\n");
 }
 
 class AsNobody : public ::testing::Test {

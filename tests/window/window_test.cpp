@@ -475,6 +475,47 @@ TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
     EXPECT_EQ(*code, 0);
 }
 
+TEST_F(WindowTest, HostileCallsNeitherKillNorHoldTheWindow) {
+    fs::path fifo = root_.path() / "fifo";
+    ASSERT_EQ(run_command("mkfifo " + quoted(fifo.string())), 0);
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+
+    // Any script of the page can post a value a hundred thousand levels deep.
+    nlohmann::json deep = brumo.value(
+        "const deep = '['.repeat(100000) + ']'.repeat(100000); const out = []; "
+        "for (const text of ['{\"cmd\":\"plugin:resources|close\",\"args\":{\"rid\":' + deep "
+        "+ '}}', '{\"cmd\":\"plugin:fs|write\",\"args\":{\"rid\":' + deep + ',\"data\":[1]}}']) "
+        "{ out.push(JSON.parse(await window.webkit.messageHandlers.brumo.postMessage(text))); } "
+        "return out;");
+    nlohmann::json refused = {
+        {"ok", false},
+        {"value", "invalid bridge message: arrays and objects nest deeper than 128 levels"}};
+    EXPECT_EQ(deep, (nlohmann::json{refused, refused}));
+    ASSERT_FALSE(brumo.process().wait(100ms).has_value()) << "the window ended";
+
+    // A FIFO nobody opens would hold a call that waits for it, and the window with it.
+    for (const std::string& call :
+         {"window.__BRUMO__.invoke('plugin:fs|open', {path: " + js(fifo.string()) + "})",
+          "window.__BRUMO__.invoke('plugin:fs|open', {path: " + js(fifo.string()) +
+              ", options: {write: true}})",
+          "window.__BRUMO__.invoke('plugin:fs|write_file', {path: " + js(fifo.string()) +
+              ", data: [1]})"}) {
+        EXPECT_EQ(
+            brumo.value("try { await " + call + "; return 'resolved'; } catch (e) { return e; }"),
+            "failed to open file at path: " + fifo.string() +
+                " with error: neither a regular file nor a folder")
+            << call;
+    }
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|is_visible', "
+                          "{label: 'main'});"),
+              true);
+    EXPECT_EQ(log(), startup_entries) << "no panic, nothing else";
+    brumo.process().send_line("close");
+    EXPECT_EQ(brumo.process().wait(30s), std::optional<int>(0));
+}
+
 TEST_F(WindowTest, TheFocusToggleNarrowsTheWindowAndBringsItBackTo1280By800) {
     if (!BRUMO_PAGE_BUILT) {
         GTEST_SKIP() << "built without the page (BRUMO_WITH_UI=OFF)";

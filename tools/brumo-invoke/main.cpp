@@ -1,11 +1,12 @@
 // brumo-invoke COMMAND ['JSON-ARGS']
 //
 // Sends one command request exactly as the page of the window "main" does: the argument text is
-// parsed by the same JSON parser, the access check runs first, then the router; the answer is
-// printed on standard output. Plug-in commands are not served here.
+// parsed by the same JSON parser under the same nesting bound, the access check runs first,
+// then the router; the answer is printed on standard output. Plug-in commands are not served
+// here.
 //   exit 0: the call was resolved; the JSON success value is printed.
-//   exit 1: the call was rejected (by the access check or the command); the JSON error value is
-//           printed.
+//   exit 1: the call was rejected (by the bridge, the access check or the command); the JSON
+//           error value is printed.
 //   exit 2: no such command; "Command X not found" is printed.
 //   exit 64: wrong usage or an argument text that is not JSON (message on standard error).
 
@@ -47,8 +48,12 @@ int main(int argc, char** argv) {
     }
     const std::string& name = arguments[1];
     const std::string args_text = arguments.size() == 3 ? arguments[2] : "{}";
-    nlohmann::json args = nlohmann::json::parse(args_text, nullptr, /*allow_exceptions=*/false);
-    if (args.is_discarded()) {
+    // The arguments sit one level below the page's message object.
+    auto args = brumo::webview::parse_json_within(args_text, brumo::webview::max_message_depth - 1);
+    if (!args && args.error() == brumo::webview::JsonRefusal::TooDeep) {
+        return print(nlohmann::json(brumo::webview::too_deep_text()).dump(), exit_rejected);
+    }
+    if (!args) {
         brumo::platform::write_standard_error("brumo-invoke: JSON-ARGS is not valid JSON\n");
         return exit_usage;
     }
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
     origin.webview_label = "main";
     origin.local_page = true;
     const auto answer = brumo::webview::invoke_checked(
-        acl, origin, name, std::move(args),
+        acl, origin, name, std::move(*args),
         [](brumo::CommandRequest& request) { return brumo::invoke_handler(request); });
     switch (answer.kind) {
     case brumo::webview::DirectAnswer::Kind::NotFound:

@@ -12,7 +12,10 @@ test("an uncaught error reaches the console, the diagnostics log and one message
   await expect
     .poll(async () => (await host.messages()).map((m) => m.message))
     .toEqual([expect.stringMatching(/^JS Error: Uncaught Error: boom in a handler at \d+:\d+\nError: boom in a handler/)]);
-  expect(consoleErrors.some((e) => e.startsWith("JS Error: Uncaught Error: boom in a handler"))).toBe(true);
+  // The console reaches the test over another channel than the host's requests: wait for it.
+  await expect
+    .poll(() => consoleErrors.some((e) => e.startsWith("JS Error: Uncaught Error: boom in a handler")))
+    .toBe(true);
   // The page goes on working.
   await page.getByTitle("設定").click();
   await expect(page.getByRole("dialog", { name: "アプリケーション設定" })).toBeVisible();

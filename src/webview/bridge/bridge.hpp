@@ -1,13 +1,14 @@
 // The bridge between the page and the host: every message passes the access check first and
 // then goes to the router (own commands, one at a time on the command thread) or to a
-// plug-in (on the thread that delivered it). Backends only carry messages and answers.
+// plug-in (on the thread that delivered it; file work moves on to the worker threads).
+// Backends only carry messages and answers.
 #pragma once
 
 #include "webview/acl/resolved.hpp"
 #include "webview/bridge/app.hpp"
-#include "webview/bridge/command_thread.hpp"
 #include "webview/bridge/direct.hpp"
 #include "webview/bridge/plugin.hpp"
+#include "webview/bridge/task_threads.hpp"
 
 #include <functional>
 #include <memory>
@@ -38,8 +39,9 @@ class Runtime {
     // The application's setup callback (success when none is set).
     SetupResult run_setup();
 
-    // One message text from the page: {"cmd": key, "args": {...}}. `reply` runs exactly once,
-    // on the main loop for own commands (through the poster), on the calling thread otherwise.
+    // One message text from the page: {"cmd": key, "args": {...}}. `reply` runs exactly once:
+    // on the calling thread when the answer is ready there, through the poster on the main
+    // loop when it comes from another thread (own commands, plug-in work on the workers).
     void handle_message(std::string_view text, const PageOrigin& origin, Reply reply);
     void handle_call(std::string key, nlohmann::json args, const PageOrigin& origin, Reply reply);
 
@@ -53,7 +55,9 @@ class Runtime {
     AppSpec spec_;
     std::vector<std::unique_ptr<Plugin>> core_;
     MainPoster post_to_main_;
-    std::unique_ptr<CommandThread> commands_;
+    // Declared last: their threads end before the plug-ins they run go away.
+    std::unique_ptr<TaskThreads> workers_;
+    std::unique_ptr<TaskThreads> commands_;
 };
 
 // The parsed form of a message text; the error is the rejection text.

@@ -6,6 +6,8 @@
 #include "webview/acl/check.hpp"
 #include "webview/acl/resolved.hpp"
 
+#include <cstddef>
+#include <expected>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,5 +36,19 @@ struct DirectAnswer {
 DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origin, std::string name,
                             nlohmann::json args,
                             const std::function<bool(CommandRequest&)>& router);
+
+// How deep arrays and objects may nest in one message (the message object itself is the first
+// level). Whatever reads a value recursively (a copy, a comparison, an error text) spends
+// stack on every level, and a page can send a value a hundred thousand levels deep.
+inline constexpr std::size_t max_message_depth = 128;
+
+// "invalid bridge message: arrays and objects nest deeper than 128 levels"
+std::string too_deep_text();
+
+enum class JsonRefusal { NotJson, TooDeep };
+// A JSON text parsed only when its arrays and objects nest at most `max_depth` levels deep;
+// a deeper text is refused before it is parsed.
+std::expected<nlohmann::json, JsonRefusal> parse_json_within(std::string_view text,
+                                                             std::size_t max_depth);
 
 } // namespace brumo::webview

@@ -85,8 +85,10 @@ int audio(const char* file, int repeat, bool encoder_only) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "threads") == 0) {
-        std::printf("%u\n",
-                    brumo::mp3::scan_thread_count(brumo::mp3::scan_file_list(argv[2]).size()));
+        std::printf(
+            "%u\n",
+            brumo::mp3::scan_thread_count(
+                brumo::mp3::scan_file_list(argv[2]).value_or(brumo::mp3::ScanList{}).files.size()));
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "scan") == 0) {

@@ -1,5 +1,6 @@
 #include "lib/router.hpp"
 
+#include "lib/panic.hpp"
 #include "log/crash_log.hpp"
 #include "mp3/commands.hpp"
 #include "mp3/json_text.hpp"
@@ -322,6 +323,9 @@ bool invoke_handler(CommandRequest& request) {
     }
     try {
         command->run(request);
+    } catch (const PanicUnwind&) {
+        // The hook has logged it; the bridge answers the page and goes on with the next command.
+        throw;
     } catch (const std::exception& e) {
         report_unexpected(request, e.what());
     } catch (...) {

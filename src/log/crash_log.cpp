@@ -17,21 +17,21 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 } // namespace
 
-std::string crash_log_path() {
+std::filesystem::path crash_log_path() {
     try {
         const std::filesystem::path folder = platform::temp_dir();
         if (folder.empty()) {
             return {};
         }
         // operator/ adds no second separator after a folder that already ends with one.
-        return (folder / file_name).string();
+        return folder / file_name;
     } catch (...) {
         return {};
     }
 }
 
 void append_crash_log(std::string_view text) noexcept {
-    const std::string path = crash_log_path();
+    const std::filesystem::path path = crash_log_path();
     if (path.empty()) {
         return;
     }

@@ -3,7 +3,7 @@
 // The diagnostics log: one append-only text file, "brumo_crash_log.txt" in the user's temporary
 // folder, shared by every run. It is the only lasting trace of a windowed program.
 
-#include <string>
+#include <filesystem>
 #include <string_view>
 
 namespace brumo {
@@ -15,6 +15,6 @@ void append_crash_log(std::string_view text) noexcept;
 
 // The file the next entry goes to (the temporary folder is looked up anew on every call);
 // empty when the system reports no temporary folder.
-std::string crash_log_path();
+std::filesystem::path crash_log_path();
 
 } // namespace brumo

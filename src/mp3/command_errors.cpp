@@ -33,6 +33,15 @@ std::string directory_missing(std::string_view dir_path) {
     return joined("The directory does not exist: ", dir_path);
 }
 
+std::string scan_failed(const std::error_code& ec) {
+    return joined("The directory could not be scanned: ", platform::system_error_text(ec));
+}
+
+std::string scan_left_out(std::size_t count) {
+    return "DEBUG: get_mp3_metadata left out " + std::to_string(count) +
+           (count == 1 ? " file" : " files") + " whose path is not valid UTF-8";
+}
+
 std::string read_failed(const std::error_code& ec) {
     return joined("ファイル読み込み失敗: ", platform::system_error_text(ec));
 }

@@ -2,6 +2,7 @@
 
 // Every text a command body hands to the page or the diagnostics log, built in one place.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,10 @@ std::string audio_called(std::string_view path);
 
 // Scan
 std::string directory_missing(std::string_view dir_path); // "The directory does not exist: "
+// The process is out of file handles or memory: "The directory could not be scanned: "
+std::string scan_failed(const std::error_code& ec);
+// The log line for files left out because their path is not valid UTF-8.
+std::string scan_left_out(std::size_t count);
 
 // Audio bytes
 std::string read_failed(const std::error_code& ec); // "ファイル読み込み失敗: "

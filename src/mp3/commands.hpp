@@ -17,7 +17,9 @@ namespace brumo::mp3 {
 using CommandError = std::string;
 
 // One record per MP3 file under `dir_path` (the folder itself, or a single file), in walk
-// order. Fails only with "The directory does not exist: <dir_path>".
+// order; a file whose path is not valid UTF-8 is left out (and counted in the log). Fails with
+// "The directory does not exist: <dir_path>", or with "The directory could not be scanned: " and
+// the system's text when the process is out of file handles or memory.
 std::expected<std::vector<Mp3Metadata>, CommandError> get_mp3_metadata(std::string dir_path);
 
 // The first attached picture of the file's tag as "data:<mime>;base64,<bytes>", or nullopt

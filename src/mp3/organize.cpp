@@ -117,19 +117,22 @@ std::expected<std::string, CommandError> organize_mp3(std::string path, std::str
     if (!parent) {
         return std::unexpected(std::string(texts::organize_no_parent));
     }
+    // Only a file is ever filed: a folder (or anything else that is no regular file) is refused
+    // before anything on disk changes. A missing file goes on to the move, which reports it.
+    if (const auto source = fs_path(path)) {
+        if (const auto refusal = platform::not_a_file_error(*source)) {
+            return std::unexpected(texts::move_failed(refusal));
+        }
+    }
     // 6: the artist folder, created with its missing parents when a query for it fails. An
     // empty artist part leaves the file in its own folder.
     const fs::path artist_dir = fs_join(*parent, parts->artist);
     if (!path_exists(artist_dir) && !artist_dir.empty()) {
-        const auto dir = fs_path(artist_dir.native());
-        std::error_code ec;
-        if (!dir) {
-            ec = dir.error();
-        } else {
-            fs::create_directories(*dir, ec);
-        }
-        if (ec) {
-            return std::unexpected(texts::folder_create_failed(ec));
+        const auto dir = checked_path(artist_dir);
+        auto made = dir ? platform::create_directories(*dir)
+                        : std::expected<void, std::error_code>(std::unexpect, dir.error());
+        if (!made) {
+            return std::unexpected(texts::folder_create_failed(made.error()));
         }
     }
     // 7: the new name keeps the file's own extension.
@@ -137,13 +140,13 @@ std::expected<std::string, CommandError> organize_mp3(std::string path, std::str
     std::string new_name = parts->song;
     new_name += '.';
     new_name += extension && is_valid_utf8(*extension) ? *extension : std::string_view("mp3");
-    const fs::path new_path = artist_dir / fs::path(new_name);
+    const fs::path new_path = artist_dir / platform::path_from_utf8(new_name);
     if (path_exists(new_path)) {
         return std::unexpected(std::string(texts::target_exists));
     }
     // 8: never replaces a file that appeared since the test above.
     const auto from = fs_path(path);
-    const auto to = fs_path(new_path.native());
+    const auto to = checked_path(new_path);
     if (!from || !to) {
         return std::unexpected(texts::move_failed(!from ? from.error() : to.error()));
     }

@@ -7,12 +7,72 @@ namespace brumo::mp3 {
 
 namespace {
 
-// Strips trailing separators and "." components that follow a separator.
-std::string_view trim_trailing(std::string_view s) {
+using platform::PathStyle;
+
+bool is_separator(char c, PathStyle style) {
+    return c == '/' || (style == PathStyle::windows && c == '\\');
+}
+
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Length of the root at the start of `s`, which a parent keeps whole and no trimming enters:
+// "/" on Linux; on Windows a drive ("C:", with the separators after it), a share
+// ("\\server\share" or "//server/share", with the separators after it), the extended forms
+// "\\?\C:\" and "\\?\UNC\server\share\", or a lone leading separator.
+std::size_t root_length(std::string_view s, PathStyle style) {
+    if (style == PathStyle::posix) {
+        return s.starts_with('/') ? 1 : 0;
+    }
+    const auto sep = [&](std::size_t i) { return i < s.size() && is_separator(s[i], style); };
+    const auto skip_separators = [&](std::size_t i) {
+        while (sep(i)) {
+            ++i;
+        }
+        return i;
+    };
+    const auto skip_component = [&](std::size_t i) {
+        while (i < s.size() && !sep(i)) {
+            ++i;
+        }
+        return i;
+    };
+    const auto drive_at = [&](std::size_t i) {
+        return i + 1 < s.size() && is_letter(s[i]) && s[i + 1] == ':';
+    };
+    if (drive_at(0)) {
+        return skip_separators(2);
+    }
+    if (sep(0) && sep(1)) {
+        std::size_t i = 2;
+        if (i + 1 < s.size() && (s[i] == '?' || s[i] == '.') && sep(i + 1)) {
+            i += 2; // "\\?\" or "\\.\"
+            if (drive_at(i)) {
+                return skip_separators(i + 2);
+            }
+            if (s.substr(i).starts_with("UNC") && sep(i + 3)) {
+                i += 4;
+            } else {
+                return skip_separators(skip_component(i));
+            }
+        }
+        // Server and share.
+        i = skip_component(i);
+        i = skip_separators(i);
+        i = skip_component(i);
+        return skip_separators(i);
+    }
+    return sep(0) ? 1 : 0;
+}
+
+// Strips trailing separators and "." components that follow a separator, never into the root.
+std::string_view trim_trailing(std::string_view s, std::size_t root, PathStyle style) {
     for (;;) {
-        if (s.size() > 1 && s.back() == '/') {
+        if (s.size() > std::max<std::size_t>(root, 1) && is_separator(s.back(), style)) {
             s.remove_suffix(1);
-        } else if (s.size() >= 2 && s.ends_with("/.")) {
+        } else if (s.size() >= 2 && s.size() > root && s.back() == '.' &&
+                   is_separator(s[s.size() - 2], style)) {
             s.remove_suffix(1);
         } else {
             return s;
@@ -24,35 +84,37 @@ struct LastComponent {
     std::string_view rest;      // the text before the component (separators not yet trimmed)
     std::string_view component; // "" for the root itself
     bool is_root = false;
+    std::size_t root = 0; // length of the root at the start
 };
 
-std::optional<LastComponent> last_component(std::string_view path) {
+std::optional<LastComponent> last_component(std::string_view path, PathStyle style) {
     if (path.empty()) {
         return std::nullopt;
     }
-    std::string_view s = trim_trailing(path);
-    if (s == "/") {
-        return LastComponent{{}, {}, true};
+    const std::size_t root = root_length(path, style);
+    std::string_view s = trim_trailing(path, root, style);
+    if (s.size() <= root) {
+        return LastComponent{{}, {}, true, root};
     }
-    const auto slash = s.rfind('/');
-    if (slash == std::string_view::npos) {
-        return LastComponent{{}, s, false};
+    std::size_t at = s.size();
+    while (at > root && !is_separator(s[at - 1], style)) {
+        --at;
     }
-    return LastComponent{s.substr(0, slash + 1), s.substr(slash + 1), false};
+    return LastComponent{s.substr(0, at), s.substr(at), false, root};
 }
 
 } // namespace
 
-std::optional<std::string_view> path_file_name(std::string_view path) {
-    const auto last = last_component(path);
+std::optional<std::string_view> path_file_name(std::string_view path, PathStyle style) {
+    const auto last = last_component(path, style);
     if (!last || last->is_root || last->component == "." || last->component == "..") {
         return std::nullopt;
     }
     return last->component;
 }
 
-std::optional<std::string_view> path_parent(std::string_view path) {
-    const auto last = last_component(path);
+std::optional<std::string_view> path_parent(std::string_view path, PathStyle style) {
+    const auto last = last_component(path, style);
     if (!last || last->is_root) {
         return std::nullopt;
     }
@@ -60,8 +122,8 @@ std::optional<std::string_view> path_parent(std::string_view path) {
     if (rest.empty()) {
         return rest;
     }
-    // "a/./b" has the parent "a"; a leading "./" stays as ".".
-    return trim_trailing(rest);
+    // "a/./b" has the parent "a"; a leading "./" stays as "."; a root stays whole.
+    return trim_trailing(rest, last->root, style);
 }
 
 std::optional<std::string_view> name_extension(std::string_view name) {
@@ -97,17 +159,25 @@ bool ends_with_mp3(std::string_view name) {
 
 std::expected<std::filesystem::path, std::error_code> fs_path(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
-        return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+        return std::unexpected(platform::invalid_name_error());
     }
-    return std::filesystem::path(text);
+    return platform::path_from_utf8(text);
+}
+
+std::expected<std::filesystem::path, std::error_code> checked_path(std::filesystem::path p) {
+    if (p.native().find(std::filesystem::path::value_type{}) !=
+        std::filesystem::path::string_type::npos) {
+        return std::unexpected(platform::invalid_name_error());
+    }
+    return p;
 }
 
 std::filesystem::path fs_join(std::string_view parent, std::string_view name) {
-    return std::filesystem::path(parent) / std::filesystem::path(name);
+    return platform::path_from_utf8(parent) / platform::path_from_utf8(name);
 }
 
 bool path_exists(const std::filesystem::path& p) {
-    if (p.native().find('\0') != std::string::npos) {
+    if (!checked_path(p)) {
         return false;
     }
     std::error_code ec;

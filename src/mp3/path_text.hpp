@@ -2,7 +2,11 @@
 
 // Path texts as the page sends them. The parts are taken the way the commands have always
 // taken them (a trailing separator or "." component ignored, the parent a prefix of the text as
-// received), so that what a command hands back starts with exactly what the page sent.
+// received), so that what a command hands back starts with exactly what the page sent. The
+// grammar is the system's (platform::PathStyle): on Windows "/" and "\" both separate and a
+// drive ("D:/") or share ("//server/share/") root stays whole in the parent.
+
+#include "platform/platform.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -14,12 +18,16 @@
 
 namespace brumo::mp3 {
 
-// The last component when it is a plain name: none for "", "/", "." or a path ending in "..".
-std::optional<std::string_view> path_file_name(std::string_view path);
+// The last component when it is a plain name: none for "", a root ("/", "C:/", "C:",
+// "//server/share"), "." or a path ending in "..".
+std::optional<std::string_view>
+path_file_name(std::string_view path, platform::PathStyle style = platform::native_path_style);
 
-// Everything before the last component, trailing separators removed ("" for a bare name, "/"
-// for a name in the root); none for "" and "/".
-std::optional<std::string_view> path_parent(std::string_view path);
+// Everything before the last component, trailing separators removed but the root kept whole
+// ("" for a bare name, "/" for a name in the root, "C:/" for one at a drive's root); none for ""
+// and a root.
+std::optional<std::string_view>
+path_parent(std::string_view path, platform::PathStyle style = platform::native_path_style);
 
 // The part of `name` after its last ".", unless that "." is the first character; none when
 // there is no such ".". "a.b.Mp3" -> "Mp3", ".mp3" -> none, "song." -> "".
@@ -32,9 +40,11 @@ std::string_view name_stem(std::string_view name);
 // character never ends in one of these four ASCII characters).
 bool ends_with_mp3(std::string_view name);
 
-// The path for a file-system call. A text with a NUL character cannot name a file (the system
-// would stop reading the name there), so it is refused as an invalid argument.
+// The path for a file-system call (UTF-8 text). A text with a NUL character cannot name a file
+// (the system would stop reading the name there), so it is refused as an invalid name.
 std::expected<std::filesystem::path, std::error_code> fs_path(std::string_view text);
+// The same refusal for a path built by a join.
+std::expected<std::filesystem::path, std::error_code> checked_path(std::filesystem::path p);
 
 // Joins a path text and one more component the way the file-system calls see it.
 std::filesystem::path fs_join(std::string_view parent, std::string_view name);

@@ -21,11 +21,18 @@ std::expected<std::string, CommandError> rename_mp3_file(std::string path, std::
         target_name += ".mp3";
     }
     const auto target = fs_join(*parent, target_name);
+    const auto from = fs_path(path);
+    // Only a file is renamed, never a folder or anything else that is no regular file. A
+    // missing file goes on to the move, which reports it.
+    if (from) {
+        if (const auto refusal = platform::not_a_file_error(*from)) {
+            return std::unexpected(texts::rename_failed(refusal));
+        }
+    }
     if (path_exists(target)) {
         return std::unexpected(std::string(texts::target_exists));
     }
-    const auto from = fs_path(path);
-    const auto to = fs_path(target.native());
+    const auto to = checked_path(target);
     if (!from || !to) {
         return std::unexpected(texts::rename_failed(!from ? from.error() : to.error()));
     }

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
+#include <new>
 #include <thread>
 
 namespace brumo::mp3 {
@@ -31,18 +33,31 @@ struct ScanJob {
     fs::path canonical;
 };
 
-// The record's `path`: the canonical path as text (ill-formed parts as U+FFFD), with the
-// Windows extended-length prefix removed and "/" as separator.
-std::string record_path(const fs::path& canonical) {
+// The path's text in UTF-8. Only paths with an exact text are scanned (has_exact_text).
+std::string text_of(const fs::path& p) {
+    return platform::path_to_utf8(p).value_or(std::string());
+}
+
+// The record's `path`: the canonical path as text, with the Windows extended-length prefix
+// removed and "/" as separator.
+std::string record_path(const std::string& canonical_text) {
 #ifdef _WIN32
-    return platform::strip_extended_prefix(utf8_lossy(canonical.string()));
+    return platform::strip_extended_prefix(canonical_text);
 #else
-    return utf8_lossy(canonical.native());
+    return utf8_lossy(canonical_text);
 #endif
 }
 
-std::string record_filename(const fs::path& canonical) {
-    const auto name = path_file_name(canonical.native());
+// True when the record's `path` names this file and no other: a command opens the file again
+// from that text, and a path that has no exact text (bytes that are not UTF-8 on Linux, code
+// units that are not UTF-16 on Windows) would come back with U+FFFD in it.
+bool has_exact_text(const fs::path& p) {
+    const auto text = platform::path_to_utf8(p);
+    return text && is_valid_utf8(*text);
+}
+
+std::string record_filename(const std::string& canonical_text) {
+    const auto name = path_file_name(canonical_text);
     if (!name || !is_valid_utf8(*name)) {
         return {};
     }
@@ -61,40 +76,61 @@ bool has_mp3_extension(std::string_view name) {
 // The canonical path of a walked entry. Below a canonical root every folder on the way is a
 // real folder (links are not entered), so only the entry itself can be a link: a plain entry's
 // canonical path is the canonical root and the names below it, without asking the system.
-fs::path canonical_of(const fs::path& walked, bool is_symlink, const fs::path& root,
-                      const std::optional<fs::path>& canonical_root) {
+// An exhausted process is an error: the walked path in its place would be a plainly wrong one.
+std::expected<fs::path, std::error_code>
+canonical_of(const fs::path& walked, bool is_symlink, const fs::path& root,
+             const std::optional<fs::path>& canonical_root) {
     if (!is_symlink && canonical_root) {
-        std::string_view below(walked.native());
+        using Char = fs::path::value_type;
+        const auto is_separator = [](Char c) {
+            return c == Char('/') || c == fs::path::preferred_separator;
+        };
+        std::basic_string_view<Char> below(walked.native());
         below.remove_prefix(std::min(below.size(), root.native().size()));
-        while (!below.empty() && below.front() == '/') {
+        while (!below.empty() && is_separator(below.front())) {
             below.remove_prefix(1);
         }
-        std::string joined = canonical_root->native();
+        fs::path::string_type joined = canonical_root->native();
         if (!below.empty()) {
-            if (joined.empty() || joined.back() != '/') {
-                joined += '/';
+            // The canonical root has only native separators ("/" does not separate after the
+            // Windows "\\?\" prefix), and so does what the walk appended below the root.
+            if (joined.empty() || !is_separator(joined.back())) {
+                joined += fs::path::preferred_separator;
             }
             joined += below;
         }
         return fs::path(std::move(joined));
     }
-    if (auto canonical = platform::canonical_path(walked)) {
+    auto canonical = platform::canonical_path(walked);
+    if (canonical) {
         return std::move(*canonical);
+    }
+    if (platform::is_resource_exhaustion(canonical.error())) {
+        return std::unexpected(canonical.error());
     }
     return walked;
 }
 
-void fill_record(const fs::path& canonical, Mp3Metadata& record, FileSource& source) {
-    record.path = record_path(canonical);
+// Fills one record; fails only when the process is exhausted, since a file that cannot be
+// opened then is not locked, and its record would say so.
+std::error_code fill_record(const fs::path& canonical, Mp3Metadata& record, FileSource& source) {
+    const std::string canonical_text = text_of(canonical);
+    record.path = record_path(canonical_text);
     // One open serves the lock test, the tag, the duration, the size and the first frame.
     const auto opened = source.reopen(canonical);
+    if (!opened && platform::is_resource_exhaustion(opened.error())) {
+        return opened.error();
+    }
     record.is_locked = !opened.has_value();
-    record.filename = record_filename(canonical);
+    record.filename = record_filename(canonical_text);
     if (!opened) {
         std::error_code ec;
         const auto size = fs::file_size(canonical, ec);
+        if (platform::is_resource_exhaustion(ec)) {
+            return ec;
+        }
         record.size = ec ? 0 : size;
-        return;
+        return {};
     }
     // The scan needs texts only: picture bytes are stepped over, not read.
     id3v2::ReadOptions options;
@@ -120,6 +156,7 @@ void fill_record(const fs::path& canonical, Mp3Metadata& record, FileSource& sou
             record.year = parse_year(*year);
         }
     }
+    return {};
 }
 
 } // namespace
@@ -130,45 +167,89 @@ unsigned scan_thread_count(std::size_t files) {
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, files)));
 }
 
-std::vector<fs::path> scan_file_list(const fs::path& root) {
-    std::vector<fs::path> files;
+std::expected<ScanList, std::error_code> scan_file_list(const fs::path& root) {
+    ScanList list;
     std::optional<fs::path> canonical_root;
     if (auto canonical = platform::canonical_path(root)) {
         canonical_root = std::move(*canonical);
+    } else if (platform::is_resource_exhaustion(canonical.error())) {
+        return std::unexpected(canonical.error());
     }
-    walk_tree(root, [&](const WalkEntry& entry) {
+    std::error_code failure;
+    const auto walk_failure = walk_tree(root, [&](const WalkEntry& entry) {
         if (!entry.is_regular_file) {
-            return;
+            return true;
         }
-        const auto name = path_file_name(entry.path.native());
+        const auto walked = platform::path_to_utf8(entry.path);
+        const auto name = walked ? path_file_name(*walked) : std::nullopt;
         if (!name || !has_mp3_extension(*name)) {
-            return;
+            return true;
         }
+        fs::path file;
         if (entry.is_root) {
-            files.push_back(canonical_root ? *canonical_root : entry.path);
+            file = canonical_root ? *canonical_root : entry.path;
+        } else if (auto canonical =
+                       canonical_of(entry.path, entry.is_symlink, root, canonical_root)) {
+            file = std::move(*canonical);
         } else {
-            files.push_back(canonical_of(entry.path, entry.is_symlink, root, canonical_root));
+            failure = canonical.error();
+            return false;
         }
+        // No command could reach it by its record, and another file may share that text.
+        if (!has_exact_text(file)) {
+            ++list.left_out;
+            return true;
+        }
+        list.files.push_back(std::move(file));
+        return true;
     });
-    return files;
+    if (walk_failure) {
+        return std::unexpected(walk_failure);
+    }
+    if (failure) {
+        return std::unexpected(failure);
+    }
+    return list;
 }
 
-std::vector<Mp3Metadata> scan_files(const std::vector<fs::path>& files, unsigned threads) {
+std::expected<std::vector<Mp3Metadata>, std::error_code>
+scan_files(const std::vector<fs::path>& files, unsigned threads) {
     std::vector<Mp3Metadata> records(files.size());
     std::atomic<std::size_t> next{0};
+    // The first exhaustion any reader meets ends the scan for all of them.
+    std::atomic<bool> stopped{false};
+    std::mutex failure_mutex;
+    std::error_code failure;
+    const auto fail = [&](const std::error_code& ec) {
+        const std::lock_guard lock(failure_mutex);
+        if (!failure) {
+            failure = ec;
+        }
+        stopped.store(true, std::memory_order_relaxed);
+    };
+    const auto out_of_memory = std::make_error_code(std::errc::not_enough_memory);
     const auto work = [&] {
-        FileSource source; // one window per reader, reused for every file
-        for (;;) {
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= files.size()) {
-                return;
+        try {
+            FileSource source; // one window per reader, reused for every file
+            while (!stopped.load(std::memory_order_relaxed)) {
+                const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+                if (i >= files.size()) {
+                    return;
+                }
+                try {
+                    if (const auto ec = fill_record(files[i], records[i], source)) {
+                        fail(ec);
+                    }
+                } catch (const std::bad_alloc&) {
+                    source.close();
+                    fail(out_of_memory);
+                } catch (const std::exception&) {
+                    // A reader refused a size it cannot hold: the fields read so far stay.
+                    source.close();
+                }
             }
-            try {
-                fill_record(files[i], records[i], source);
-            } catch (const std::exception&) {
-                // Out of memory inside one file's readers: the fields read so far stay.
-                source.close();
-            }
+        } catch (const std::bad_alloc&) {
+            fail(out_of_memory); // no window for this reader
         }
     };
     threads = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(files.size())));
@@ -185,6 +266,9 @@ std::vector<Mp3Metadata> scan_files(const std::vector<fs::path>& files, unsigned
     for (auto& w : workers) {
         w.join();
     }
+    if (failure) {
+        return std::unexpected(failure);
+    }
     return records;
 }
 
@@ -196,11 +280,24 @@ std::expected<std::vector<Mp3Metadata>, CommandError> get_mp3_metadata(std::stri
     if (root) {
         [[maybe_unused]] const auto status = fs::status(*root, ec);
     }
+    if (root && platform::is_resource_exhaustion(ec)) {
+        return std::unexpected(texts::scan_failed(ec));
+    }
     if (!root || ec) {
         return std::unexpected(texts::directory_missing(dir_path));
     }
-    const auto files = scan_file_list(*root);
-    return scan_files(files, scan_thread_count(files.size()));
+    auto list = scan_file_list(*root);
+    if (!list) {
+        return std::unexpected(texts::scan_failed(list.error()));
+    }
+    if (list->left_out > 0) {
+        append_crash_log(texts::scan_left_out(list->left_out));
+    }
+    auto records = scan_files(list->files, scan_thread_count(list->files.size()));
+    if (!records) {
+        return std::unexpected(texts::scan_failed(records.error()));
+    }
+    return std::move(*records);
 }
 
 } // namespace brumo::mp3

@@ -2,11 +2,13 @@
 
 // The recursive directory walker of the scan: depth first, each folder's own entry before its
 // contents, entries of one folder in the order the file system lists them. Links below the root
-// are reported but not entered; a folder that cannot be listed still has its own entry. No error
-// ends the walk: an entry that cannot be had is skipped.
+// are reported but not entered; a folder that cannot be listed still has its own entry. An entry
+// that cannot be had is skipped, except when the process is out of file handles or memory: then
+// every folder would look empty, so the walk stops and reports it.
 
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 namespace brumo::mp3 {
 
@@ -19,8 +21,10 @@ struct WalkEntry {
     bool is_regular_file;
 };
 
-// Calls `visit` for every entry, the root first. `visit` may throw nothing.
-void walk_tree(const std::filesystem::path& root,
-               const std::function<void(const WalkEntry&)>& visit);
+// Calls `visit` for every entry, the root first, while `visit` returns true. `visit` may throw
+// nothing. Returns the error that stopped the walk when the process or the system ran out of
+// file handles or memory (platform::is_resource_exhaustion), else no error.
+std::error_code walk_tree(const std::filesystem::path& root,
+                          const std::function<bool(const WalkEntry&)>& visit);
 
 } // namespace brumo::mp3

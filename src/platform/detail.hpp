@@ -18,6 +18,7 @@ namespace brumo::platform::detail {
 bool take_write_budget(std::size_t wanted, std::size_t& allowed);
 
 bool renameat2_is_refused();
+bool new_files_are_refused();
 
 // The system's "bad handle" error: what a write to a closed or committed file gives.
 std::error_code bad_handle_error();

@@ -11,10 +11,15 @@ namespace brumo::platform {
 
 std::string strip_extended_prefix(std::string_view windows_path) {
     constexpr std::string_view prefix = R"(\\?\)";
-    if (windows_path.starts_with(prefix)) {
+    constexpr std::string_view share = R"(\\?\UNC\)";
+    std::string out;
+    if (windows_path.starts_with(share)) {
+        windows_path.remove_prefix(share.size());
+        out = "//";
+    } else if (windows_path.starts_with(prefix)) {
         windows_path.remove_prefix(prefix.size());
     }
-    std::string out(windows_path);
+    out.append(windows_path);
     for (char& c : out) {
         if (c == '\\') {
             c = '/';
@@ -23,18 +28,35 @@ std::string strip_extended_prefix(std::string_view windows_path) {
     return out;
 }
 
-std::string join_for_display(std::string_view parent, std::string_view name) {
+bool is_resource_exhaustion(const std::error_code& ec) {
 #ifdef _WIN32
-    constexpr char separator = '\\';
-#else
-    constexpr char separator = '/';
+    // ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY: the system category
+    // of this C++ library maps no Windows code to a portable condition.
+    if (ec.category() == std::system_category() &&
+        (ec.value() == 4 || ec.value() == 8 || ec.value() == 14)) {
+        return true;
+    }
 #endif
+    // The comparison goes through the portable conditions, so it holds for the system's own codes
+    // and for those std::filesystem reports alike.
+    return ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system ||
+           ec == std::errc::not_enough_memory;
+}
+
+std::string join_for_display(std::string_view parent, std::string_view name, PathStyle style) {
+    const bool windows = style == PathStyle::windows;
     std::string out;
     out.reserve(parent.size() + 1 + name.size());
     out.append(parent);
-    // An empty parent (a bare file name) gets no separator, as a path join would do.
-    if (!parent.empty() && parent.back() != '/' && parent.back() != '\\') {
-        out.push_back(separator);
+    // An empty parent (a bare file name) gets no separator, as a path join would do. On Linux
+    // "\" is an ordinary character of a name.
+    const bool ends_in_separator =
+        !parent.empty() && (parent.back() == '/' || (windows && parent.back() == '\\'));
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const bool bare_drive =
+        windows && parent.size() == 2 && parent[1] == ':' && is_letter(parent[0]);
+    if (!parent.empty() && !ends_in_separator && !bare_drive) {
+        out.push_back(windows ? '\\' : '/');
     }
     out.append(name);
     return out;
@@ -43,6 +65,7 @@ std::string join_for_display(std::string_view parent, std::string_view name) {
 namespace {
 std::atomic<std::int64_t> write_budget{-1};
 std::atomic<bool> renameat2_refused{false};
+std::atomic<bool> new_files_refused{false};
 } // namespace
 
 namespace testing {
@@ -51,6 +74,9 @@ void fail_writes_after(std::int64_t bytes) {
 }
 void refuse_renameat2(bool refuse) {
     renameat2_refused.store(refuse);
+}
+void refuse_new_files(bool refuse) {
+    new_files_refused.store(refuse);
 }
 } // namespace testing
 
@@ -73,6 +99,10 @@ bool take_write_budget(std::size_t wanted, std::size_t& allowed) {
 
 bool renameat2_is_refused() {
     return renameat2_refused.load(std::memory_order_relaxed);
+}
+
+bool new_files_are_refused() {
+    return new_files_refused.load(std::memory_order_relaxed);
 }
 
 } // namespace detail

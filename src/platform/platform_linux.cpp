@@ -106,11 +106,71 @@ std::filesystem::path temp_dir() {
     if (tmpdir != nullptr && *tmpdir != '\0') {
         return tmpdir;
     }
+    // The session's runtime folder belongs to this user alone (mode 0700), unlike the shared
+    // /tmp where another user could plant a file or a link under our name. A relative value is
+    // invalid by the XDG base directory rules and is ignored.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        return runtime;
+    }
     return "/tmp";
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::string(text));
+}
+
+std::optional<std::string> path_to_utf8(const std::filesystem::path& p) {
+    return p.native();
+}
+
+std::error_code invalid_name_error() {
+    return std::make_error_code(std::errc::invalid_argument);
+}
+
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    if (ec) {
+        return std::unexpected(ec);
+    }
+    return {};
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+namespace {
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+} // namespace
+
+void write_standard_output(std::string_view text) {
+    write_all(STDOUT_FILENO, text);
+}
+
+void write_standard_error(std::string_view text) {
+    write_all(STDERR_FILENO, text);
 }
 
 std::string system_error_text(const std::error_code& ec) {
     return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+bool is_access_denied(const std::error_code& ec) {
+    return (ec.category() == std::system_category() || ec.category() == std::generic_category()) &&
+           (ec.value() == EACCES || ec.value() == EPERM);
 }
 
 std::expected<std::filesystem::path, std::error_code>
@@ -227,11 +287,29 @@ std::expected<void, std::error_code> File::write_at(std::uint64_t offset,
 }
 
 std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
-    int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // The name may lie in a folder other users can write: never follow a link planted there,
+    // never wait on a FIFO, and write only into a regular file of our own. A new file is
+    // readable by this user alone.
+    int fd = open_retrying(
+        p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+        0600);
     if (fd < 0) {
         return std::unexpected(last_error());
     }
-    return File(fd);
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::unexpected(last_error());
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return std::unexpected(error_of(EINVAL));
+    }
+    if (st.st_uid != ::geteuid()) {
+        return std::unexpected(error_of(EACCES));
+    }
+    // Regular files ignore O_NONBLOCK; clear it anyway so every write blocks as usual.
+    (void)::fcntl(fd, F_SETFL, O_APPEND);
+    return file;
 }
 
 std::expected<void, std::error_code> File::append(std::span<const std::uint8_t> bytes) const {
@@ -281,6 +359,9 @@ ReplacementFile::create_beside(const std::filesystem::path& target) {
     }
     std::filesystem::path folder = resolved->parent_path();
     const std::string name = resolved->filename().string();
+    if (detail::new_files_are_refused()) {
+        return std::unexpected(error_of(EACCES));
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temp = folder / temporary_name(name, random_hex(6));
         int fd =
@@ -376,6 +457,20 @@ std::expected<void, std::error_code> move_no_replace(const std::filesystem::path
         return std::unexpected(failure);
     }
     return {};
+}
+
+std::error_code not_a_file_error(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        const int code = errno;
+        struct stat link {};
+        // The name is there, but following it fails: a link to nothing, or a loop of links.
+        return ::lstat(p.c_str(), &link) == 0 ? error_of(code) : std::error_code();
+    }
+    if (S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return error_of(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
 }
 
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& p) {

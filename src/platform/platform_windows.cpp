@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <random>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 namespace brumo::platform {
 
@@ -40,6 +42,17 @@ std::string to_utf8(std::wstring_view text) {
     return out;
 }
 
+std::wstring to_wide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
 std::wstring random_hex() {
     std::random_device device;
     static constexpr wchar_t digits[] = L"0123456789abcdef";
@@ -54,14 +67,25 @@ std::wstring random_hex() {
 }
 
 // The hidden name beside `name` that the replacement is written under, shortened (whole
-// UTF-16 characters) so that it fits in a path component where `name` itself just fits.
+// characters) so that it fits in a path component where `name` itself just fits: 255 UTF-16
+// units on NTFS, 255 bytes of UTF-8 where Wine keeps the files on a Linux file system. Limiting
+// the UTF-8 length limits both, as no character takes fewer bytes than UTF-16 units.
 std::wstring temporary_name(const std::wstring& name, const std::wstring& unique) {
     constexpr std::wstring_view suffix = L".brumo-tmp";
     constexpr std::size_t name_max = 255;
     const std::size_t room = name_max - 2 - unique.size() - suffix.size();
-    std::size_t keep = std::min(name.size(), room);
-    if (keep > 0 && keep < name.size() && name[keep] >= 0xDC00 && name[keep] <= 0xDFFF) {
-        --keep; // not between the two halves of a surrogate pair
+    std::size_t keep = 0;
+    std::size_t bytes = 0;
+    while (keep < name.size()) {
+        const wchar_t c = name[keep];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && keep + 1 < name.size() &&
+                          name[keep + 1] >= 0xDC00 && name[keep + 1] <= 0xDFFF;
+        const std::size_t size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + size > room) {
+            break;
+        }
+        bytes += size;
+        keep += pair ? 2 : 1;
     }
     std::wstring out(1, L'.');
     out.append(name, 0, keep);
@@ -103,6 +127,123 @@ std::filesystem::path temp_dir() {
     return std::filesystem::path(std::wstring(buffer, n));
 }
 
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(to_wide(text));
+}
+
+std::optional<std::string> path_to_utf8(const std::filesystem::path& p) {
+    const std::wstring& text = p.native();
+    if (text.empty()) {
+        return std::string();
+    }
+    // WC_ERR_INVALID_CHARS: a lone surrogate fails instead of becoming U+FFFD.
+    const int size = static_cast<int>(text.size());
+    int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr, 0,
+                                  nullptr, nullptr);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, out.data(), n, nullptr,
+                          nullptr);
+    return out;
+}
+
+std::error_code invalid_name_error() {
+    return error_of(ERROR_INVALID_NAME);
+}
+
+std::expected<void, std::error_code> create_directories(const std::filesystem::path& p) {
+    if (::CreateDirectoryW(p.c_str(), nullptr)) {
+        return {};
+    }
+    DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_ACCESS_DENIED) {
+        // A drive root answers access denied; what counts is whether a folder is there.
+        DWORD attributes = ::GetFileAttributesW(p.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return {};
+        }
+        return std::unexpected(error_of(code));
+    }
+    if (code != ERROR_PATH_NOT_FOUND) {
+        return std::unexpected(error_of(code));
+    }
+    std::filesystem::path parent =
+        p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
+    if (parent.empty() || parent == p || !parent.has_relative_path()) {
+        return std::unexpected(error_of(code)); // no folder above to create: the drive is missing
+    }
+    if (auto made = platform::create_directories(parent); !made) {
+        return made;
+    }
+    if (!::CreateDirectoryW(p.c_str(), nullptr)) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+bool is_folder_link_or_symlink(const std::filesystem::path& p) {
+    WIN32_FIND_DATAW data{};
+    HANDLE found = ::FindFirstFileW(p.c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::FindClose(found);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return false;
+    }
+    // Wine shows a Linux symbolic link as a reparse point without a tag.
+    const DWORD tag = data.dwReserved0;
+    return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT || tag == 0;
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(to_utf8(wide[i]));
+    }
+    ::LocalFree(wide);
+    return out;
+}
+
+namespace {
+void write_to(DWORD which, std::string_view text) {
+    HANDLE h = ::GetStdHandle(which);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD mode = 0;
+    if (::GetConsoleMode(h, &mode)) {
+        const std::wstring wide = to_wide(text);
+        DWORD written = 0;
+        ::WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+        if (!::WriteFile(h, text.data(), chunk, &written, nullptr) || written == 0) {
+            return;
+        }
+        text.remove_prefix(written);
+    }
+}
+} // namespace
+
+void write_standard_output(std::string_view text) {
+    write_to(STD_OUTPUT_HANDLE, text);
+}
+
+void write_standard_error(std::string_view text) {
+    write_to(STD_ERROR_HANDLE, text);
+}
+
 std::string system_error_text(const std::error_code& ec) {
     std::string text;
     if (ec.category() == std::system_category()) {
@@ -126,6 +267,10 @@ std::string system_error_text(const std::error_code& ec) {
         text = ec.message();
     }
     return text + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+bool is_access_denied(const std::error_code& ec) {
+    return ec.category() == std::system_category() && ec.value() == ERROR_ACCESS_DENIED;
 }
 
 std::expected<std::filesystem::path, std::error_code>
@@ -179,7 +324,16 @@ std::expected<File, std::error_code> File::open_read_write(const std::filesystem
     if (h == INVALID_HANDLE_VALUE) {
         return std::unexpected(last_error());
     }
-    return File(h);
+    File file(h);
+    // Wine run as root opens a read-only file all the same: the attribute is checked here too.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) {
+        return std::unexpected(last_error());
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return std::unexpected(error_of(ERROR_ACCESS_DENIED));
+    }
+    return file;
 }
 
 std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
@@ -188,6 +342,19 @@ std::expected<File, std::error_code> File::open_append(const std::filesystem::pa
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return std::unexpected(last_error());
+    }
+    // Windows appends atomically; Wine finds the end and then writes, so two appenders can land
+    // on one offset. A lock on a byte far past any end (no reader or writer ever touches it)
+    // keeps the appenders that honour it apart until the handle closes. A holder that never
+    // lets go delays an append by a second at most.
+    OVERLAPPED far_byte{};
+    far_byte.Offset = 0xFFFFFFFFu;
+    far_byte.OffsetHigh = 0x7FFFFFFFu;
+    const ULONGLONG give_up = ::GetTickCount64() + 1000;
+    while (
+        !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far_byte) &&
+        ::GetLastError() == ERROR_LOCK_VIOLATION && ::GetTickCount64() < give_up) {
+        ::Sleep(0);
     }
     return File(h);
 }
@@ -292,6 +459,9 @@ ReplacementFile::create_beside(const std::filesystem::path& link_or_target) {
     }
     std::filesystem::path folder = target.parent_path();
     const std::wstring name = target.filename().wstring();
+    if (detail::new_files_are_refused()) {
+        return std::unexpected(error_of(ERROR_ACCESS_DENIED));
+    }
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temp = folder / temporary_name(name, random_hex());
         HANDLE h =
@@ -356,6 +526,31 @@ std::expected<void, std::error_code> move_no_replace(const std::filesystem::path
     // MOVEFILE_COPY_ALLOWED it stays on one volume.
     if (!::MoveFileExW(from.c_str(), to.c_str(), 0)) {
         return std::unexpected(last_error());
+    }
+    return {};
+}
+
+std::error_code not_a_file_error(const std::filesystem::path& p) {
+    // No access asked: only what the name leads to is queried (links followed), so a file that
+    // another program holds open still answers; FILE_FLAG_BACKUP_SEMANTICS lets a folder open.
+    HANDLE handle = ::CreateFileW(p.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        // The name is there, but following it fails: a link to nothing.
+        return ::GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES ? error_of(code)
+                                                                          : std::error_code();
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = ::GetFileInformationByHandle(handle, &info);
+    const DWORD type = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // What the system itself answers when a folder is opened as a file.
+        return error_of(ERROR_ACCESS_DENIED);
+    }
+    if (type != FILE_TYPE_DISK) {
+        return error_of(ERROR_INVALID_PARAMETER);
     }
     return {};
 }

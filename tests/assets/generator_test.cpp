@@ -50,9 +50,7 @@ TEST(Sha256, MatchesTheFipsVectors) {
 }
 
 TEST(Sha256, AgreesWithSha256sumAtEveryBlockEdge) {
-    if (!test::have_program("sha256sum")) {
-        GTEST_SKIP() << "sha256sum not installed";
-    }
+    BRUMO_REQUIRE_PROGRAM("sha256sum");
     test::TempDir dir;
     for (std::size_t n : {1u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u}) {
         std::string text;
@@ -73,9 +71,7 @@ TEST(CspHash, IsSha256InPaddedBase64Quoted) {
 }
 
 TEST(CspHash, OfAFileMatchesOpenssl) {
-    if (!test::have_program("openssl")) {
-        GTEST_SKIP() << "openssl not installed";
-    }
+    BRUMO_REQUIRE_PROGRAM("openssl");
     test::TempDir dir;
     const std::string script = "console.log(\"flame\");\n";
     test::write_file(dir / "index.js", script);

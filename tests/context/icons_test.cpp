@@ -111,9 +111,7 @@ TEST(IconFiles, TheBundleIconsExistWithTheirSizes) {
 }
 
 TEST(DesktopEntry, Validates) {
-    if (!test::have_program("desktop-file-validate")) {
-        GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) not installed";
-    }
+    BRUMO_REQUIRE_PROGRAM("desktop-file-validate");
     std::string out;
     const fs::path entry = fs::path(BRUMO_SOURCE_DIR) / "src/app/linux/com.brumo.app.desktop";
     EXPECT_EQ(test::run_command("desktop-file-validate '" + entry.string() + "' 2>&1", &out), 0)
@@ -122,9 +120,9 @@ TEST(DesktopEntry, Validates) {
 }
 
 TEST(WindowsResources, CompileWithWindres) {
-    if (!test::have_program("x86_64-w64-mingw32-windres")) {
-        GTEST_SKIP() << "x86_64-w64-mingw32-windres (binutils-mingw-w64) not installed";
-    }
+    // windres runs the mingw C compiler as its preprocessor.
+    BRUMO_REQUIRE_PROGRAM("x86_64-w64-mingw32-windres");
+    BRUMO_REQUIRE_PROGRAM("x86_64-w64-mingw32-gcc");
     test::TempDir dir;
     const fs::path rc = fs::path(BRUMO_SOURCE_DIR) / "src/app/windows/brumo.rc";
     std::string out;

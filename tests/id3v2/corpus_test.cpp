@@ -2,10 +2,12 @@
 // ones read as their own suites describe them, and every readable tag survives a rewrite.
 
 #include "id3_test_util.hpp"
+#include "platform/platform.hpp"
 #include "round_trip.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace brumo::test::id3 {
 namespace {
@@ -61,6 +63,10 @@ TEST(Id3v2Corpus, every_file_reads_or_fails_cleanly_and_readable_tags_round_trip
 }
 
 TEST(Id3v2Corpus, rewriting_a_readable_tag_keeps_everything_after_the_old_tag) {
+    // Samples cut short by their suites: the declared tag runs past the end of the file, so the
+    // size cannot say where the audio begins, and a save is refused.
+    const std::set<std::string> cut_short = {"compressed_id3_frame.mp3",
+                                             "compressed_id3_frame_invalid.mp3", "w000.mp3"};
     for (const fs::path& path : corpus_files()) {
         SCOPED_TRACE(path.filename().string());
         auto tag = id3v2::read_tag_from_path(path);
@@ -70,10 +76,18 @@ TEST(Id3v2Corpus, rewriting_a_readable_tag_keeps_everything_after_the_old_tag) {
         TempDir dir;
         Bytes original = read_file(path);
         write_file(dir / "a.mp3", original);
-        ::chmod((dir / "a.mp3").c_str(), 0644);
+        fs::permissions(dir / "a.mp3", fs::perms(0644));
         id3v2::Tag edited = tag ? *tag : id3v2::Tag{};
         edited.set_text("TIT2", "New title");
-        ASSERT_TRUE(id3v2::write_tag(dir / "a.mp3", edited));
+        auto written = id3v2::write_tag(dir / "a.mp3", edited);
+        if (cut_short.contains(path.filename().string())) {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(id3v2::error_text(written.error()),
+                      "Parsing: tag size runs past the end of the file");
+            EXPECT_EQ(read_file(dir / "a.mp3"), original);
+            continue;
+        }
+        ASSERT_TRUE(written) << id3v2::error_text(written.error());
         Bytes now = read_file(dir / "a.mp3");
         auto new_tag = id3v2::render_tag(edited);
         ASSERT_TRUE(new_tag);
@@ -88,6 +102,47 @@ TEST(Id3v2Corpus, rewriting_a_readable_tag_keeps_everything_after_the_old_tag) {
         ASSERT_TRUE(back);
         EXPECT_EQ(back->first_text("TIT2"), "New title");
     }
+}
+
+// As in a folder that refuses new files: a short title fits most tags' padding and is written
+// in place; whatever happens, the file keeps its length and every byte after its tag.
+TEST(Id3v2Corpus, rewriting_in_place_keeps_the_length_and_everything_after_the_tag) {
+    struct Reset {
+        ~Reset() { platform::testing::refuse_new_files(false); }
+    } reset;
+    int in_place = 0;
+    for (const fs::path& path : corpus_files()) {
+        SCOPED_TRACE(path.filename().string());
+        auto tag = id3v2::read_tag_from_path(path);
+        if (!tag) {
+            continue;
+        }
+        TempDir dir;
+        Bytes original = read_file(path);
+        write_file(dir / "a.mp3", original);
+        fs::permissions(dir / "a.mp3", fs::perms(0644));
+        tag->set_text("TIT2", "x");
+        platform::testing::refuse_new_files(true);
+        auto written = id3v2::write_tag(dir / "a.mp3", *tag);
+        platform::testing::refuse_new_files(false);
+        Bytes now = read_file(dir / "a.mp3");
+        if (!written) {
+            EXPECT_EQ(now, original) << id3v2::error_text(written.error());
+            continue;
+        }
+        ++in_place;
+        ASSERT_EQ(now.size(), original.size());
+        ASSERT_TRUE(now.size() >= 10 && now[0] == 'I' && now[3] == 4);
+        const std::size_t end = 10 + ((std::size_t{now[6]} << 21) | (std::size_t{now[7]} << 14) |
+                                      (std::size_t{now[8]} << 7) | now[9]);
+        ASSERT_LE(end, now.size());
+        EXPECT_TRUE(std::equal(now.begin() + static_cast<std::ptrdiff_t>(end), now.end(),
+                               original.begin() + static_cast<std::ptrdiff_t>(end)));
+        auto back = id3v2::read_tag_from_path(dir / "a.mp3", {.whole_region = true});
+        ASSERT_TRUE(back) << id3v2::error_text(back.error());
+        EXPECT_EQ(back->first_text("TIT2"), "x");
+    }
+    EXPECT_GT(in_place, 20);
 }
 
 TEST(Id3v2Corpus, notable_files_read_as_their_suites_describe_them) {

@@ -5,6 +5,7 @@
 #include "mp3/id3v2/compression.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace brumo::test::id3 {
@@ -88,7 +89,7 @@ TEST(Id3v2Reader, read_tag_from_path_reports_a_missing_file_as_io) {
     TempDir dir;
     auto tag = id3v2::read_tag_from_path(dir / "missing.mp3");
     ASSERT_FALSE(tag);
-    EXPECT_EQ(id3v2::error_text(tag.error()), "IO: No such file or directory (os error 2)");
+    EXPECT_EQ(id3v2::error_text(tag.error()), "IO: " + os_error_text(ENOENT, win::file_not_found));
 }
 
 // ---- text
@@ -412,6 +413,127 @@ TEST(Id3v2Reader, ends_the_frames_at_padding_or_junk_and_drops_empty_frames) {
     auto tag = read(file);
     ASSERT_TRUE(tag) << id3v2::error_text(tag.error());
     EXPECT_EQ(ids(*tag), std::vector<std::string>{"TIT2"});
+}
+
+// The read a save makes: the scan passes over junk and clips a size to the file; a save would
+// then replace bytes it never understood, so that read refuses them.
+TEST(Id3v2Reader, a_read_for_a_save_refuses_a_region_it_does_not_understand_whole) {
+    const Bytes title = text_body(0, bytes("Title"));
+    const std::string junk = "Parsing: tag holds bytes that are neither frames nor padding";
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string lenient; // "ok", "NoTag" or the failure text
+        std::string whole;
+    };
+    const Case cases[] = {
+        {"padded", TagBuilder(3).frame("TIT2", title).padding(100).build(), "ok", "ok"},
+        {"frames to the declared end", TagBuilder(4).frame("TIT2", title).build(), "ok", "ok"},
+        {"footer", TagBuilder(4).flags(0x10).frame("TIT2", title).footer().build(), "ok", "ok"},
+        {"extended header",
+         TagBuilder(3)
+             .flags(0x40)
+             .raw(concat({be32(6), {0, 0}, be32(0)}))
+             .frame("TIT2", title)
+             .padding(8)
+             .build(),
+         "ok", "ok"},
+        {"unsynchronised 2.3",
+         TagBuilder(3)
+             .flags(0x80)
+             .frame("TIT2", text_body(0, bytes("\xFF\xE0"s)))
+             .padding(4)
+             .unsynchronise_body()
+             .build(),
+         "ok", "ok"},
+        {"2.4 sizes written plain",
+         TagBuilder(4)
+             .frame_with_plain_size("TALB", text_body(0, Bytes(299, 'b')))
+             .padding(20)
+             .build(),
+         "ok", "ok"},
+        {"invalid frame id after a frame",
+         TagBuilder(3).frame("TIT2", title).frame("priv", bytes("SECRET")).build(), "ok", junk},
+        {"junk after zero padding",
+         TagBuilder(4).frame("TIT2", title).padding(30).raw(bytes("junk")).padding(4).build(), "ok",
+         junk},
+        {"bytes too few for a frame header",
+         TagBuilder(3).frame("TIT2", title).raw(bytes("abc")).build(), "ok", junk},
+        {"size reaching into the audio",
+         concat({TagBuilder(3)
+                     .frame("TIT2", title)
+                     .padding(50)
+                     .declared_size(5 + 11 + 50 + 40)
+                     .build(),
+                 fake_audio(1000)}),
+         "ok", junk},
+        {"size past the end of the file",
+         concat({TagBuilder(3).frame("TIT2", title).declared_size(0x0FFFFFFF).build(),
+                 fake_audio(1000)}),
+         "ok", "Parsing: tag size runs past the end of the file"},
+        {"padding past the end of the file",
+         TagBuilder(3).frame("TIT2", title).padding(10).declared_size(40).build(), "ok",
+         "Parsing: tag size runs past the end of the file"},
+        {"footer announced, none there",
+         concat({TagBuilder(4).flags(0x10).frame("TIT2", title).build(), fake_audio(100)}), "ok",
+         "Parsing: tag footer is missing"},
+        {"chunk: tag and zeros",
+         riff_wave(concat({TagBuilder(3).frame("TIT2", title).build(), Bytes(9, 0)})), "ok", "ok"},
+        {"chunk: junk after the tag",
+         riff_wave(concat({TagBuilder(3).frame("TIT2", title).build(), bytes("junk")})), "ok",
+         junk},
+        {"chunk: tag larger than the chunk",
+         riff_wave(TagBuilder(3).frame("TIT2", title).padding(4).declared_size(100).build()), "ok",
+         "Parsing: tag size runs past the end of its chunk"},
+        {"chunk: zeros and no tag", riff_wave(Bytes(12, 0)), "NoTag", "NoTag"},
+        {"chunk: bytes and no tag", riff_wave(bytes("not a tag at all")), "NoTag", junk},
+        {"no tag at all", fake_audio(100), "NoTag", "NoTag"},
+        {"unreadable either way", TagBuilder(5).build(),
+         "UnsupportedFeature: Unsupported id3 tag version: v2.5.0",
+         "UnsupportedFeature: Unsupported id3 tag version: v2.5.0"},
+    };
+    auto result = [](const Bytes& b, bool whole) {
+        auto tag = read(b, {.whole_region = whole});
+        return tag ? "ok" : id3v2::error_text(tag.error());
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(result(c.file, false), c.lenient) << c.name;
+        EXPECT_EQ(result(c.file, true), c.whole) << c.name;
+    }
+    // Frame sizes that read as synchsafe and as plain numbers. A plain-size reading that chains up
+    // only because the declared size reaches into the audio (after padding, or straight after
+    // the frames) must not be saved: the audio would become part of a frame. Nor can a save
+    // tell that from a plain-size tag whose misread lands on a zero byte (see above).
+    const Bytes doubtful = text_body(0, Bytes(299, 'b')); // 300: synchsafe 00 00 02 2C
+    const std::uint32_t plain = 0x22C;
+    const Bytes second_tag = TagBuilder(3).frame("TIT2", title).padding(400).build();
+    for (const Bytes& after :
+         {concat({Bytes(100, 0), fake_audio(1000)}), fake_audio(1000), second_tag}) {
+        Bytes file = concat(
+            {TagBuilder(4).frame("TALB", doubtful).declared_size(10 + plain).build(), after});
+        EXPECT_EQ(result(file, false), "ok");
+        EXPECT_EQ(result(file, true), "Parsing: frame sizes are ambiguous");
+    }
+    Bytes jpeg = concat({{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}, bytes("JFIF"), Bytes(244, 0)});
+    Bytes zero_landing =
+        TagBuilder(4)
+            .frame_with_plain_size("APIC", apic_body(0, "image/jpeg", 3, {0}, jpeg))
+            .frame_with_plain_size("TIT2", title)
+            .padding(32)
+            .build();
+    EXPECT_EQ(result(zero_landing, false), "ok");
+    EXPECT_EQ(result(zero_landing, true), "Parsing: frame sizes are ambiguous");
+
+    // A chunk that runs past the end of the file, and one whose pad byte is data.
+    Bytes cut = riff_wave(TagBuilder(3).frame("TIT2", title).padding(10).build());
+    cut.resize(cut.size() - 3);
+    EXPECT_EQ(result(cut, false), "ok");
+    EXPECT_EQ(result(cut, true), "Parsing: ID3 chunk runs past the end of the file");
+    Bytes odd = riff_wave(TagBuilder(3).frame("TIT2", text_body(0, bytes("odd!"))).build());
+    ASSERT_EQ(odd.back(), 0); // the pad byte
+    odd.back() = 'x';
+    EXPECT_EQ(result(odd, false), "ok");
+    EXPECT_EQ(result(odd, true), junk);
 }
 
 TEST(Id3v2Reader, keeps_unknown_frames_and_their_flags) {

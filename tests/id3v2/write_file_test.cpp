@@ -6,9 +6,11 @@
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace brumo::test::id3 {
 namespace {
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> folder_listing(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
+        names.push_back(utf8(e.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -41,7 +43,10 @@ Bytes rendered(const id3v2::Tag& tag) {
 }
 
 struct HookReset {
-    ~HookReset() { platform::testing::fail_writes_after(-1); }
+    ~HookReset() {
+        platform::testing::fail_writes_after(-1);
+        platform::testing::refuse_new_files(false);
+    }
 };
 
 TEST(Id3v2WriteFile, puts_a_tag_before_the_audio_of_a_file_without_one) {
@@ -78,7 +83,7 @@ TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_i
     for (const Case& c : cases) {
         TempDir dir;
         write_file(dir / "a.mp3", concat({c.old_tag, audio}));
-        ::chmod((dir / "a.mp3").c_str(), 0640);
+        fs::permissions(dir / "a.mp3", fs::perms(0640));
         auto tag = id3v2::read_tag_from_path(dir / "a.mp3");
         ASSERT_TRUE(tag) << c.name;
         tag->set_text("TIT2", "Title");
@@ -86,9 +91,11 @@ TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_i
         auto written = id3v2::write_tag(dir / "a.mp3", *tag);
         ASSERT_TRUE(written) << c.name << ": " << id3v2::error_text(written.error());
         EXPECT_EQ(read_file(dir / "a.mp3"), concat({rendered(*tag), audio})) << c.name;
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat((dir / "a.mp3").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+#endif
         EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << c.name;
     }
 }
@@ -158,16 +165,18 @@ TEST(Id3v2WriteFile, fails_with_the_system_text_for_a_missing_or_read_only_file)
     TempDir dir;
     auto missing = id3v2::write_tag(dir / "missing.mp3", sample_tag());
     ASSERT_FALSE(missing);
-    EXPECT_EQ(id3v2::error_text(missing.error()), "IO: No such file or directory (os error 2)");
+    EXPECT_EQ(id3v2::error_text(missing.error()),
+              "IO: " + os_error_text(ENOENT, win::file_not_found));
     EXPECT_TRUE(folder_listing(dir.path()).empty());
 
     Bytes original =
         concat({TagBuilder(3).frame("TIT2", text_body(0, bytes("x"))).build(), fake_audio(1000)});
     write_file(dir / "ro.mp3", original);
-    ::chmod((dir / "ro.mp3").c_str(), 0444);
+    fs::permissions(dir / "ro.mp3", fs::perms(0444)); // on Windows the read-only attribute
     auto read_only = id3v2::write_tag(dir / "ro.mp3", sample_tag());
     ASSERT_FALSE(read_only);
-    EXPECT_EQ(id3v2::error_text(read_only.error()), "IO: Permission denied (os error 13)");
+    EXPECT_EQ(id3v2::error_text(read_only.error()),
+              "IO: " + os_error_text(EACCES, win::access_denied));
     EXPECT_EQ(read_file(dir / "ro.mp3"), original);
     EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"ro.mp3"});
 }
@@ -182,6 +191,140 @@ TEST(Id3v2WriteFile, a_render_failure_touches_nothing) {
     ASSERT_FALSE(r);
     EXPECT_EQ(id3v2::error_text(r.error()), "InvalidInput: Frame ID must be 4 bytes long");
     EXPECT_EQ(read_file(dir / "a.mp3"), original);
+}
+
+TEST(Id3v2WriteFile, refuses_a_region_it_does_not_understand_and_leaves_the_file_byte_for_byte) {
+    Bytes title = text_body(0, bytes("Title"));
+    Bytes audio = fake_audio(3000);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"size far past the end",
+         concat({TagBuilder(3).frame("TIT2", title).padding(20).declared_size(0x0FFFFFFF).build(),
+                 audio}),
+         "Parsing: tag size runs past the end of the file"},
+        {"size 2000 bytes too large",
+         concat(
+             {TagBuilder(3).frame("TIT2", title).padding(20).declared_size(15 + 20 + 2000).build(),
+              audio}),
+         "Parsing: tag holds bytes that are neither frames nor padding"},
+        {"frame with an invalid id",
+         concat({TagBuilder(3).frame("TIT2", title).frame("priv", bytes("SECRET")).build(), audio}),
+         "Parsing: tag holds bytes that are neither frames nor padding"},
+        {"chunk with junk after its tag",
+         riff_wave(concat({TagBuilder(3).frame("TIT2", title).build(), bytes("junk")})),
+         "Parsing: tag holds bytes that are neither frames nor padding"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "a.mp3", c.file);
+        auto tag = id3v2::read_tag_from_path(dir / "a.mp3");
+        ASSERT_TRUE(tag) << c.name; // the scan still reads it
+        EXPECT_EQ(tag->first_text("TIT2"), "Title") << c.name;
+        tag->set_text("TIT2", "New");
+        auto r = id3v2::write_tag(dir / "a.mp3", *tag);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(id3v2::error_text(r.error()), c.expected) << c.name;
+        EXPECT_EQ(read_file(dir / "a.mp3"), c.file) << c.name;
+        EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << c.name;
+    }
+}
+
+// A folder that lets nobody create a file beside the one being saved (the hook stands in for
+// one; the real case runs as an unprivileged user in the command tests).
+TEST(Id3v2WriteFile, in_a_folder_that_refuses_new_files_a_tag_that_fits_is_rewritten_in_place) {
+    HookReset reset;
+    Bytes audio = fake_audio(5000);
+    id3v2::Tag tag = sample_tag();
+    Bytes tag_bytes = rendered(tag);
+    // The new tag padded with zeros to the room, the padding counted in its size.
+    auto padded_to = [&](std::size_t room) {
+        Bytes out = tag_bytes;
+        out.resize(room, 0);
+        Bytes size = synchsafe(static_cast<std::uint32_t>(room - 10));
+        std::copy(size.begin(), size.end(), out.begin() + 6);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Bytes old_tag;
+    };
+    const Case cases[] = {
+        {"padding to spare",
+         TagBuilder(3).frame("TIT2", text_body(0, bytes("old"))).padding(500).build()},
+        {"zeros after the declared end",
+         concat({TagBuilder(4).frame("TIT2", text_body(0, bytes("old"))).build(), Bytes(300, 0)})},
+        {"exactly the same length", tag_bytes},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir / "a.mp3", concat({c.old_tag, audio}));
+        platform::testing::refuse_new_files(true);
+        auto r = id3v2::write_tag(dir / "a.mp3", tag);
+        platform::testing::refuse_new_files(false);
+        ASSERT_TRUE(r) << c.name << ": " << id3v2::error_text(r.error());
+        const std::size_t room = c.old_tag.size();
+        EXPECT_EQ(read_file(dir / "a.mp3"), concat({padded_to(room), audio})) << c.name;
+        auto back = id3v2::read_tag_from_path(dir / "a.mp3", {.whole_region = true});
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->first_text("TIT2"), "Title") << c.name;
+        EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << c.name;
+    }
+
+    // In a container the chunk's data is the room; its header, pad byte and the container's
+    // size stay.
+    TempDir dir;
+    Bytes old_chunk = TagBuilder(3).frame("TIT2", text_body(0, bytes("o"))).padding(201).build();
+    ASSERT_EQ(old_chunk.size() % 2, 1u);
+    write_file(dir / "a.wav", riff_wave(old_chunk));
+    platform::testing::refuse_new_files(true);
+    auto r = id3v2::write_tag(dir / "a.wav", tag);
+    platform::testing::refuse_new_files(false);
+    ASSERT_TRUE(r) << id3v2::error_text(r.error());
+    EXPECT_EQ(read_file(dir / "a.wav"), riff_wave(padded_to(old_chunk.size())));
+}
+
+TEST(Id3v2WriteFile, in_a_folder_that_refuses_new_files_a_tag_that_does_not_fit_fails_unwritten) {
+    HookReset reset;
+    Bytes audio = fake_audio(5000);
+    const Bytes files[] = {
+        audio, // no tag: no room at all
+        concat(
+            {TagBuilder(3).frame("TIT2", text_body(0, bytes("old"))).padding(10).build(), audio}),
+        riff_wave(std::nullopt),
+        riff_wave(TagBuilder(3).frame("TIT2", text_body(0, bytes("o"))).build()),
+    };
+    for (const Bytes& file : files) {
+        TempDir dir;
+        write_file(dir / "a.mp3", file);
+        platform::testing::refuse_new_files(true);
+        auto r = id3v2::write_tag(dir / "a.mp3", sample_tag());
+        platform::testing::refuse_new_files(false);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(id3v2::error_text(r.error()), "IO: " + os_error_text(EACCES, win::access_denied));
+        EXPECT_EQ(read_file(dir / "a.mp3"), file);
+        EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"});
+    }
+}
+
+TEST(Id3v2WriteFile, a_failure_while_writing_in_place_touches_nothing_after_the_room) {
+    HookReset reset;
+    Bytes old_tag = TagBuilder(3).frame("TIT2", text_body(0, bytes("old"))).padding(400).build();
+    Bytes audio = fake_audio(5000);
+    TempDir dir;
+    write_file(dir / "a.mp3", concat({old_tag, audio}));
+    platform::testing::refuse_new_files(true);
+    platform::testing::fail_writes_after(20);
+    auto r = id3v2::write_tag(dir / "a.mp3", sample_tag());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(id3v2::error_text(r.error()), "IO: " + os_error_text(ENOSPC, win::disk_full));
+    // The tag may be broken now; the file's length and its audio are not.
+    Bytes now = read_file(dir / "a.mp3");
+    ASSERT_EQ(now.size(), old_tag.size() + audio.size());
+    EXPECT_TRUE(std::equal(audio.begin(), audio.end(), now.begin() + old_tag.size()));
 }
 
 TEST(Id3v2WriteFile, a_write_failure_during_the_copy_leaves_the_original_byte_for_byte) {
@@ -200,13 +343,14 @@ TEST(Id3v2WriteFile, a_write_failure_during_the_copy_leaves_the_original_byte_fo
         auto r = id3v2::write_tag(dir / "a.mp3", sample_tag());
         platform::testing::fail_writes_after(-1);
         ASSERT_FALSE(r) << after;
-        EXPECT_EQ(id3v2::error_text(r.error()), "IO: No space left on device (os error 28)")
+        EXPECT_EQ(id3v2::error_text(r.error()), "IO: " + os_error_text(ENOSPC, win::disk_full))
             << after;
         EXPECT_EQ(read_file(dir / "a.mp3"), original) << after;
         EXPECT_EQ(folder_listing(dir.path()), std::vector<std::string>{"a.mp3"}) << after;
     }
 }
 
+#ifndef _WIN32 // a tmpfs mount and symbolic links as a plain user makes them
 TEST(Id3v2WriteFile, a_full_file_system_leaves_the_original_byte_for_byte) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a tmpfs needs root";
@@ -249,6 +393,7 @@ TEST(Id3v2WriteFile, writes_through_a_symbolic_link_to_the_file_it_names) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
     EXPECT_EQ(read_file(dir / "real.mp3"), concat({rendered(sample_tag()), audio}));
 }
+#endif
 
 } // namespace
 } // namespace brumo::test::id3

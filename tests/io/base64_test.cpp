@@ -78,9 +78,7 @@ TEST(Base64, AgreesWithAPlainEncoderForEveryLengthAroundTheUnrolledLoop) {
 }
 
 TEST(Base64, AgreesWithCoreutilsOnAMegabyte) {
-    if (!brumo::test::have_program("base64")) {
-        GTEST_SKIP() << "base64 not installed";
-    }
+    BRUMO_REQUIRE_PROGRAM("base64");
     brumo::test::TempDir dir;
     std::mt19937 rng(3);
     std::vector<std::uint8_t> data(1'000'001);

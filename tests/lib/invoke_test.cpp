@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace brumo {
 namespace {
@@ -67,6 +68,18 @@ TEST(BrumoInvoke, ExitCodesAndOutputs) {
     out.clear();
     EXPECT_EQ(invoke("delete_mp3", "{not json", &out), 64);
     EXPECT_EQ(out, "");
+
+    // Refused as the page's message would be: arguments one level below the message object.
+    const auto nested = [](int levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    out.clear();
+    EXPECT_EQ(invoke("delete_mp3", R"({"path":)" + nested(127) + "}", &out), 1);
+    EXPECT_EQ(out, "\"invalid bridge message: arrays and objects nest deeper than 128 levels\"\n");
+    out.clear();
+    EXPECT_EQ(invoke("delete_mp3", R"({"path":)" + nested(126) + "}", &out), 1);
+    EXPECT_EQ(out, "\"invalid args `path` for command `delete_mp3`: invalid type: sequence, "
+                   "expected a string\"\n");
 }
 
 class AsNobody : public ::testing::Test {
@@ -94,6 +107,9 @@ TEST_F(AsNobody, LockedFileKeepsSizeOnlyAndUnlistableFolderIsSkipped) {
     fs::create_directory(music / "closed");
     test::write_file(music / "closed" / "hidden.mp3", tagged);
     fs::permissions(music / "closed", fs::perms::owner_all);
+    // The walk goes on past the folder it cannot list, into the next one and below.
+    fs::create_directories(music / "readable" / "deeper");
+    test::write_file(music / "readable" / "deeper" / "deep.mp3", tagged);
 
     std::string out;
     ASSERT_EQ(invoke("get_mp3_metadata", json({{"dirPath", music.path().string()}}).dump(), &out,
@@ -101,9 +117,11 @@ TEST_F(AsNobody, LockedFileKeepsSizeOnlyAndUnlistableFolderIsSkipped) {
               0)
         << out;
     const json list = json::parse(out);
-    ASSERT_EQ(list.size(), 2u) << out;
+    ASSERT_EQ(list.size(), 3u) << out;
     const std::string root = fs::canonical(music.path()).string();
+    std::set<std::string> paths;
     for (const auto& r : list) {
+        paths.insert(r["path"].get<std::string>());
         if (r["filename"] == "locked.mp3") {
             EXPECT_EQ(r["path"], root + "/locked.mp3");
             EXPECT_EQ(r["is_locked"], true);
@@ -113,12 +131,13 @@ TEST_F(AsNobody, LockedFileKeepsSizeOnlyAndUnlistableFolderIsSkipped) {
                 EXPECT_TRUE(r[key].is_null()) << key;
             }
         } else {
-            EXPECT_EQ(r["filename"], "open.mp3");
             EXPECT_EQ(r["is_locked"], false);
             EXPECT_EQ(r["title"], "t");
             EXPECT_EQ(r["bitrate"], 128);
         }
     }
+    EXPECT_EQ(paths, (std::set<std::string>{root + "/locked.mp3", root + "/open.mp3",
+                                            root + "/readable/deeper/deep.mp3"}));
 
     // A music folder that cannot be listed gives an empty list, not an error.
     out.clear();

@@ -1,9 +1,12 @@
 // The command router: name matching, argument texts, answers and the log_to_file arm.
 
+#include "lib/panic.hpp"
 #include "lib/router.hpp"
+#include "log/crash_log.hpp"
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -176,12 +179,12 @@ TEST_F(RouterTest, SuccessValuesAreWrittenAsJson) {
     a = call("organize_mp3",
              json({{"path", dir + "/Artist - Song.mp3"}, {"rule", "artist_dash_song"}}).dump());
     ASSERT_TRUE(a.ok) << a.json;
-    EXPECT_EQ(json::parse(a.json), dir + "/Artist/Song.mp3");
+    EXPECT_EQ(json::parse(a.json), test::display_joined(dir, {"Artist", "Song.mp3"}));
 
     a = call("rename_mp3_file",
              json({{"path", dir + "/Artist/Song.mp3"}, {"newName", "改名"}}).dump());
     ASSERT_TRUE(a.ok) << a.json;
-    EXPECT_EQ(json::parse(a.json), dir + "/Artist/改名.mp3");
+    EXPECT_EQ(json::parse(a.json), test::display_joined(dir + "/Artist", {"改名.mp3"}));
 
     a = call("read_audio_file", json({{"path", dir + "/Artist/改名.mp3"}}).dump());
     ASSERT_TRUE(a.ok);
@@ -190,7 +193,7 @@ TEST_F(RouterTest, SuccessValuesAreWrittenAsJson) {
     a = call("delete_mp3", json({{"path", dir + "/Artist/改名.mp3"}}).dump());
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.json, "null");
-    EXPECT_FALSE(fs::exists(music / "Artist" / "改名.mp3"));
+    EXPECT_FALSE(fs::exists(music / "Artist" / test::u8path("改名.mp3")));
 
     a = call("get_mp3_metadata", json({{"dirPath", dir}}).dump());
     EXPECT_EQ(a.json, "[]");
@@ -211,7 +214,8 @@ TEST_F(RouterTest, BodyFailuresAreSentAsPlainJsonStrings) {
     a = send("delete_mp3", Payload{json({{"path", missing}})}, &handled, /*call_once=*/true);
     EXPECT_TRUE(handled);
     EXPECT_FALSE(a.ok);
-    EXPECT_EQ(json::parse(a.json), "ファイル削除失敗: No such file or directory (os error 2)");
+    EXPECT_EQ(json::parse(a.json),
+              "ファイル削除失敗: " + test::os_error_text(ENOENT, test::win::file_not_found));
 }
 
 TEST(RouterResolver, AnswersOnlyOnce) {
@@ -221,6 +225,27 @@ TEST(RouterResolver, AnswersOnlyOnce) {
     r.reject("\"x\"");
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(r.answered());
+}
+
+// A panic on the command's path (here in the answer) is not the router's to catch: it leaves
+// invoke_handler for the bridge, with no second log entry and no second answer.
+TEST_F(RouterTest, APanicLeavesTheRouterWithOneLogEntryAndNoSecondAnswer) {
+    PanicHook previous = set_panic_hook(
+        [](const PanicInfo& info) { append_crash_log("PANIC: " + panic_description(info)); });
+    int answers = 0;
+    CommandRequest request{"log_to_file", Payload{json{{"msg", "x"}}},
+                           Resolver([&answers](bool, std::string) {
+                               ++answers;
+                               panic("answer lost");
+                           })};
+    EXPECT_THROW(invoke_handler(request), PanicUnwind);
+    set_panic_hook(previous);
+    EXPECT_EQ(answers, 1);
+    const std::string log = logs.log();
+    EXPECT_EQ(log.substr(0, 12), "FRONTEND: x\n");
+    EXPECT_EQ(log.find("PANIC: "), log.rfind("PANIC: ")) << log;
+    EXPECT_NE(log.find(":\nanswer lost\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("failed"), std::string::npos) << log;
 }
 
 } // namespace

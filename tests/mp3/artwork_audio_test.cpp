@@ -4,6 +4,7 @@
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace brumo::mp3 {
@@ -88,13 +89,17 @@ TEST(ReadAudioFile, FailureCarriesTheSystemText) {
     test::TempDir dir;
     auto result = read_audio_file((dir / "missing.mp3").string());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "ファイル読み込み失敗: No such file or directory (os error 2)");
+    EXPECT_EQ(result.error(),
+              "ファイル読み込み失敗: " + test::os_error_text(ENOENT, test::win::file_not_found));
     result = read_audio_file(dir.path().string());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "ファイル読み込み失敗: Is a directory (os error 21)");
+    // Windows does not open a folder for reading at all.
+    EXPECT_EQ(result.error(),
+              "ファイル読み込み失敗: " + test::os_error_text(EISDIR, test::win::access_denied));
     result = read_audio_file(std::string("x\0y", 3));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "ファイル読み込み失敗: Invalid argument (os error 22)");
+    EXPECT_EQ(result.error(),
+              "ファイル読み込み失敗: " + test::os_error_text(EINVAL, test::win::invalid_name));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_F(OrganizeTest, MovesIntoTheArtistFolderAndWritesArtistThenTitle) {
     const auto p = put("Artist - Song - Remix.mp3");
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(*result, dir.path().string() + "/Artist/Song - Remix.mp3");
+    EXPECT_EQ(*result, test::display_joined(dir.path().string(), {"Artist", "Song - Remix.mp3"}));
     EXPECT_FALSE(fs::exists(p));
     auto tag = id3v2::read_tag_from_path(*result);
     ASSERT_TRUE(tag);
@@ -65,7 +66,7 @@ TEST_F(OrganizeTest, KeepsOtherFramesAndTheExtensionsLetterCase) {
             id3v2_tag(3, {text_frame("TALB", "Album", 0), text_frame("TIT2", "old", 0)}));
     auto result = organize_mp3(p, "song_space_artist");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(*result, dir.path().string() + "/Artist/Title.MP3");
+    EXPECT_EQ(*result, test::display_joined(dir.path().string(), {"Artist", "Title.MP3"}));
     auto tag = id3v2::read_tag_from_path(*result);
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->first_text("TALB"), "Album");
@@ -77,7 +78,7 @@ TEST_F(OrganizeTest, EmptyArtistStaysInItsOwnFolderWithAnEmptyTpe1) {
     const auto p = put(" Song.mp3");
     auto result = organize_mp3(p, "artist_space_song");
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(*result, dir.path().string() + "/Song.mp3");
+    EXPECT_EQ(*result, test::display_joined(dir.path().string(), {"Song.mp3"}));
     auto tag = id3v2::read_tag_from_path(dir / "Song.mp3");
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->first_text("TPE1"), "");
@@ -101,6 +102,15 @@ TEST_F(OrganizeTest, RefusalsBeforeTheMoveChangeNothing) {
     fs::create_directory(dir / "Taken");
     test::write_file(dir / "Taken" / "Song.mp3", "already here");
     put("Taken - Song.mp3");
+    // Folders are never filed: neither one of their own, nor one that a link leads to.
+    fs::create_directory(dir / "D - Album");
+    test::write_file(dir / "D - Album" / "Track.mp3", "track");
+#ifndef _WIN32 // symbolic links as a plain user makes them
+    fs::create_directory_symlink(dir / "D - Album", dir / "L - Linked");
+    fs::create_symlink(dir / "gone.mp3", dir / "G - Gone.mp3");
+#endif
+    const std::string folder_text =
+        "移動失敗: " + test::os_error_text(EISDIR, test::win::access_denied);
     struct Case {
         std::string path, rule, text;
     };
@@ -115,6 +125,13 @@ TEST_F(OrganizeTest, RefusalsBeforeTheMoveChangeNothing) {
         {d + "/Artist - Song.mp3", "song_pipe_artist", "ファイル名に ' | ' が含まれていません"},
         {d + "/.. - Song.mp3", "artist_dash_song", "無効なファイル名です"},
         {d + "/Taken - Song.mp3", "artist_dash_song", "同名のファイルが既に存在します"},
+        {d + "/D - Album", "artist_dash_song", folder_text},
+        {d + "/D - Album/", "artist_dash_song", folder_text},
+#ifndef _WIN32
+        {d + "/L - Linked", "artist_dash_song", folder_text},
+        {d + "/G - Gone.mp3", "artist_dash_song",
+         "移動失敗: No such file or directory (os error 2)"},
+#endif
     };
     const auto before = snapshot(dir.path());
     for (const auto& c : cases) {
@@ -130,7 +147,8 @@ TEST_F(OrganizeTest, ArtistFolderThatIsAFileMakesTheMoveFail) {
     const auto p = put("Artist - Song.mp3");
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "移動失敗: Not a directory (os error 20)");
+    EXPECT_EQ(result.error(),
+              "移動失敗: " + test::os_error_text(ENOTDIR, test::win::path_not_found));
     EXPECT_TRUE(fs::exists(p));
 }
 
@@ -139,7 +157,9 @@ TEST_F(OrganizeTest, FolderThatCannotBeCreatedIsReported) {
     auto result =
         organize_mp3((dir / "plain-file" / "Artist - Song.mp3").string(), "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "フォルダ作成失敗: Not a directory (os error 20)");
+    // Windows: the folder above exists, as a file.
+    EXPECT_EQ(result.error(),
+              "フォルダ作成失敗: " + test::os_error_text(ENOTDIR, test::win::already_exists));
 }
 
 TEST_F(OrganizeTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
@@ -147,21 +167,42 @@ TEST_F(OrganizeTest, TargetAppearingBeforeTheMoveIsNeverReplaced) {
     testing::set_before_move([](const fs::path& to) { test::write_file(to, "newcomer"); });
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "移動失敗: File exists (os error 17)");
+    EXPECT_EQ(result.error(),
+              "移動失敗: " + test::os_error_text(EEXIST, test::win::already_exists));
     EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"),
               (Bytes{'n', 'e', 'w', 'c', 'o', 'm', 'e', 'r'}));
     EXPECT_EQ(test::read_file(p), audio);
 }
 
 TEST_F(OrganizeTest, UnreadableTagIsMovedButNotTouched) {
-    const auto p = put("Artist - Song.mp3", test::unreadable_tag());
-    const auto before = test::read_file(p);
-    auto result = organize_mp3(p, "artist_dash_song");
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(),
-              "タグ更新失敗: UnsupportedFeature: Unsupported id3 tag version: v2.5.0");
-    EXPECT_FALSE(fs::exists(p));
-    EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"), before);
+    // A tag the scan reads in part is as unreadable to a save as one it cannot read at all.
+    Bytes oversized = id3v2_tag(3, {text_frame("TIT2", "Title", 0)}, 16);
+    for (int i = 0; i < 4; ++i) {
+        oversized[6 + i] = 0x7F;
+    }
+    const test::TagFrame lower_case_id{"priv", {'S', 'E', 'C', 'R', 'E', 'T'}};
+    struct Case {
+        Bytes tag;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {test::unreadable_tag(),
+         "タグ更新失敗: UnsupportedFeature: Unsupported id3 tag version: v2.5.0"},
+        {oversized, "タグ更新失敗: Parsing: tag size runs past the end of the file"},
+        {id3v2_tag(3, {text_frame("TIT2", "Title", 0), lower_case_id}),
+         "タグ更新失敗: Parsing: tag holds bytes that are neither frames nor padding"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir here;
+        const auto p = here / "Artist - Song.mp3";
+        test::write_file(p, test::concat(c.tag, audio));
+        const auto before = test::read_file(p);
+        auto result = organize_mp3(p.string(), "artist_dash_song");
+        ASSERT_FALSE(result) << c.expected;
+        EXPECT_EQ(result.error(), c.expected);
+        EXPECT_FALSE(fs::exists(p));
+        EXPECT_EQ(test::read_file(here / "Artist" / "Song.mp3"), before) << c.expected;
+    }
 }
 
 TEST_F(OrganizeTest, ReadOnlyFileIsMovedAndItsTagWriteFails) {
@@ -169,7 +210,8 @@ TEST_F(OrganizeTest, ReadOnlyFileIsMovedAndItsTagWriteFails) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto result = organize_mp3(p, "artist_dash_song");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "タグ更新失敗: IO: Permission denied (os error 13)");
+    EXPECT_EQ(result.error(),
+              "タグ更新失敗: IO: " + test::os_error_text(EACCES, test::win::access_denied));
     EXPECT_EQ(test::read_file(dir / "Artist" / "Song.mp3"), audio);
 }
 

@@ -2,12 +2,20 @@
 
 #include "mp3/commands.hpp"
 #include "mp3/scan.hpp"
+#include "mp3/walk.hpp"
+#include "platform/platform.hpp"
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace brumo::mp3 {
 namespace {
@@ -19,8 +27,21 @@ using test::id3v2_tag;
 using test::mpeg_audio;
 using test::text_frame;
 
+// What a record's `path` holds for the file at `p`: its canonical path as text, on Windows
+// without "\\?\" and with "/" for "\".
+std::string record_form(const fs::path& p) {
+    std::string text = test::utf8(p);
+#ifdef _WIN32
+    if (text.starts_with(R"(\\?\)")) {
+        text.erase(0, 4);
+    }
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    return text;
+}
+
 std::string real_path(const fs::path& p) {
-    return fs::canonical(p).string();
+    return record_form(fs::canonical(p));
 }
 
 std::vector<std::string> paths_of(const std::vector<Mp3Metadata>& records) {
@@ -80,7 +101,9 @@ TEST_F(ScanTest, KeepsRegularFilesWhoseExtensionIsMp3InAnyCase) {
         touch_mp3(music / name);
     }
     fs::create_directory(music / "f.mp3");
+#ifndef _WIN32 // symbolic links as a plain user makes them
     fs::create_symlink(music / "missing.mp3", music / "dangling.mp3");
+#endif
     auto names = paths_of(scan(music.path()));
     std::sort(names.begin(), names.end());
     const std::string base = real_path(music.path()) + "/";
@@ -105,16 +128,19 @@ TEST_F(ScanTest, WalkIsDepthFirstInListingOrderFolderBeforeContents) {
     const std::string root = real_path(music.path());
     for (auto it = fs::recursive_directory_iterator(music.path()); it != fs::end(it); ++it) {
         if (it->is_regular_file()) {
-            expected.push_back(root + it->path().string().substr(music.path().string().size()));
+            expected.push_back(root +
+                               record_form(it->path()).substr(record_form(music.path()).size()));
         }
     }
     const auto records = scan(music.path());
     EXPECT_EQ(paths_of(records), expected);
     // The list stays in walk order whatever the number of readers.
-    const auto files = scan_file_list(music.path());
-    EXPECT_EQ(scan_files(files, 1), scan_files(files, 8));
+    const auto list = scan_file_list(music.path());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(scan_files(list->files, 1), scan_files(list->files, 8));
 }
 
+#ifndef _WIN32 // symbolic links as a plain user makes them
 TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
     fs::create_directory(music / "real");
     touch_mp3(music / "real" / "inside.mp3");
@@ -142,6 +168,7 @@ TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
     ASSERT_EQ(via_link.size(), 1u);
     EXPECT_EQ(via_link[0].path, outside);
 }
+#endif
 
 TEST_F(ScanTest, FillsEveryFieldFromTagAndAudio) {
     const Bytes tag = id3v2_tag(4, {text_frame("TIT2", "タイトル"), text_frame("TPE1", "歌手"),
@@ -265,15 +292,169 @@ TEST_F(ScanTest, FileWithoutAudioHasNoDurationOrRate) {
     EXPECT_EQ(scan(music / "empty.mp3")[0].size, 0u);
 }
 
-TEST_F(ScanTest, NameThatIsNotUnicodeKeepsItsRecordWithReplacementCharacters) {
-    const std::string bad = "caf\xe9.mp3"; // Latin-1 byte, not UTF-8
-    touch_mp3(music / bad);
+#ifdef _WIN32
+TEST_F(ScanTest, NameThatIsNotUtf16IsLeftOut) {
+    // A lone surrogate: as U+FFFD it would share its `path` with other such names, and no
+    // command could open the file by it.
+    touch_mp3(music / "good.mp3");
+    const fs::path bad = music.path() / std::wstring(L"caf\xD800"
+                                                     L".mp3");
+    try {
+        touch_mp3(bad);
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "this file system refuses such a name";
+    }
     const auto records = scan(music.path());
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].path, real_path(music.path()) + "/caf\xEF\xBF\xBD.mp3");
-    EXPECT_EQ(records[0].filename, "");
-    EXPECT_EQ(records[0].bitrate, 128u); // the file itself was opened by its real name
+    EXPECT_EQ(records[0].filename, "good.mp3");
 }
+
+// Links cannot be made from inside Wine: the stage of test.sh that runs these makes a tree with
+// real/inside.mp3, a link "link" to real and a link "loop" to the tree itself, and names it in
+// BRUMO_TEST_LINKED_TREE.
+TEST_F(ScanTest, LinksBelowTheRootAreListedButNotEntered) {
+    const char* tree = std::getenv("BRUMO_TEST_LINKED_TREE");
+    if (tree == nullptr || *tree == '\0') {
+        GTEST_SKIP() << "BRUMO_TEST_LINKED_TREE names no tree with links";
+    }
+    const auto records = scan(test::u8path(tree));
+    ASSERT_EQ(records.size(), 1u) << (records.size() > 1 ? records[1].path : "");
+    EXPECT_TRUE(records[0].path.ends_with("/real/inside.mp3")) << records[0].path;
+}
+
+TEST_F(ScanTest, MixedSeparatorsAndJapaneseNamesGiveForwardSlashedCanonicalPaths) {
+    const fs::path album = music / "音楽/アルバム";
+    fs::create_directories(album);
+    touch_mp3(album / test::u8path("曲.mp3"));
+    const std::string mixed = test::utf8(music.path()) + "/音楽\\アルバム/";
+    auto result = get_mp3_metadata(mixed);
+    ASSERT_TRUE(result) << result.error();
+    ASSERT_EQ(result->size(), 1u);
+    const std::string path = (*result)[0].path;
+    EXPECT_EQ(path, real_path(album / test::u8path("曲.mp3")));
+    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+    EXPECT_FALSE(path.starts_with("//")) << path; // a local drive: "C:/..."
+    EXPECT_EQ(path.substr(1, 2), ":/") << path;
+    EXPECT_EQ((*result)[0].filename, "曲.mp3");
+    // The record's path opens as it is.
+    EXPECT_TRUE(fs::exists(test::u8path(path)));
+}
+#else
+TEST_F(ScanTest, PathsThatAreNotUtf8AreLeftOutAndCounted) {
+    // Two names that would share one text: the Latin-1 byte would become U+FFFD.
+    const std::string bad = "a\xff.mp3";
+    const std::string good = "a\xEF\xBF\xBD.mp3";
+    test::write_file(music / bad, mpeg_audio({.frames = 3}));
+    test::write_file(music / good, mpeg_audio({.frames = 5}));
+    // Below a folder whose own name is not UTF-8 no path is.
+    fs::create_directory(music / "caf\xe9");
+    touch_mp3(music / "caf\xe9" / "one.mp3");
+    touch_mp3(music / "caf\xe9" / "two.mp3");
+    // A link with a plain name is listed under its target's path, which is not UTF-8 either.
+    fs::create_symlink(music / bad, music / "alias.mp3");
+
+    const auto records = scan(music.path());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].path, real_path(music / good));
+    EXPECT_EQ(records[0].filename, good);
+    EXPECT_EQ(logs.log(),
+              "DEBUG: Command get_mp3_metadata called with path: " + music.path().string() +
+                  "\nDEBUG: get_mp3_metadata left out 4 files whose path is not "
+                  "valid UTF-8\n");
+
+    // Every command that takes the record's path acts on that file alone.
+    const Bytes kept = test::read_file(music / bad);
+    ASSERT_TRUE(delete_mp3(records[0].path));
+    EXPECT_FALSE(fs::exists(music / good));
+    EXPECT_EQ(test::read_file(music / bad), kept);
+
+    // Named directly, the lone file is left out as well.
+    EXPECT_TRUE(scan(music / bad).empty());
+    EXPECT_TRUE(logs.log().ends_with("DEBUG: get_mp3_metadata left out 1 file whose path is not "
+                                     "valid UTF-8\n"));
+}
+
+// Lowers the limit on open files to the lowest free descriptor (plus `spare`) while it lives, so
+// that the process is out of descriptors as a long-running window may be.
+class DescriptorLimit {
+  public:
+    explicit DescriptorLimit(int spare = 0) {
+        // UBSan checks the first virtual call on an object of a new type through a pipe, which it
+        // cannot open once the limit is down: let it meet the error categories now (the scan
+        // meets them only when it fails).
+        for (const std::error_code ec : {std::error_code(EMFILE, std::system_category()),
+                                         std::make_error_code(std::errc::too_many_files_open)}) {
+            EXPECT_TRUE(platform::is_resource_exhaustion(ec));
+            EXPECT_FALSE(platform::system_error_text(ec).empty());
+        }
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &old_), 0);
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(lowest, 0);
+        ::close(lowest);
+        rlimit lowered = old_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowest + spare);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  private:
+    rlimit old_{};
+};
+
+TEST_F(ScanTest, AProcessOutOfDescriptorsFailsTheScanInsteadOfListingNothing) {
+    fs::create_directory(music / "sub");
+    for (const char* name : {"a.mp3", "b.mp3", "sub/c.mp3"}) {
+        touch_mp3(music / name);
+    }
+    // With descriptors to spare the folder scans (which also lets UBSan meet the scan's own types
+    // while it can still open its pipe).
+    ASSERT_EQ(scan(music.path()).size(), 3u);
+    {
+        const DescriptorLimit limit;
+        const auto result = get_mp3_metadata(music.path().string());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(),
+                  "The directory could not be scanned: Too many open files (os error 24)");
+    }
+
+    // The walker stops at the first folder it cannot open for want of a descriptor.
+    {
+        std::size_t visited = 0;
+        const DescriptorLimit limit;
+        const auto failure = walk_tree(music.path(), [&](const WalkEntry&) {
+            ++visited;
+            return true;
+        });
+        EXPECT_EQ(failure, std::errc::too_many_files_open);
+        EXPECT_EQ(visited, 1u); // the root alone
+    }
+
+    // A file that cannot be opened for want of a descriptor is not locked: no list at all.
+    const auto list = scan_file_list(music.path());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->files.size(), 3u);
+    for (unsigned threads : {1u, 4u}) {
+        const DescriptorLimit limit;
+        const auto records = scan_files(list->files, threads);
+        ASSERT_FALSE(records) << threads;
+        EXPECT_EQ(records.error(), std::errc::too_many_files_open) << threads;
+    }
+
+    // One descriptor to spare is all a scan on one reader needs.
+    const DescriptorLimit limit(1);
+    const auto tight = scan_file_list(music.path());
+    ASSERT_TRUE(tight);
+    EXPECT_EQ(tight->files, list->files);
+    const auto records = scan_files(tight->files, 1);
+    ASSERT_TRUE(records);
+    for (const auto& r : *records) {
+        EXPECT_FALSE(r.is_locked) << r.path;
+        EXPECT_EQ(r.bitrate, 128u) << r.path;
+    }
+}
+#endif
 
 TEST_F(ScanTest, RelativeFolderGivesCanonicalPaths) {
     fs::create_directory(music / "sub");

@@ -66,7 +66,10 @@ TEST(PathParts, ExtensionAndStem) {
 
 TEST(PathParts, TextWithNulNamesNoFile) {
     EXPECT_FALSE(fs_path(std::string("a.mp3\0.txt", 10)));
+    EXPECT_EQ(fs_path(std::string("a\0", 2)).error(), platform::invalid_name_error());
+#ifndef _WIN32
     EXPECT_EQ(fs_path(std::string("a\0", 2)).error(), std::errc::invalid_argument);
+#endif
     EXPECT_FALSE(path_exists(std::filesystem::path(std::string("/\0", 2))));
     EXPECT_TRUE(fs_path("/music/a.mp3"));
 }

@@ -6,6 +6,7 @@
 #include "support/mp3_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -146,12 +147,85 @@ TEST_F(UpdateTest, RefusalsLeaveTheFileByteForByte) {
     const auto missing = dir / "missing.mp3";
     result = update_mp3_metadata(missing.string(), edit("x"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "IO: No such file or directory (os error 2)");
+    EXPECT_EQ(result.error(), "IO: " + test::os_error_text(ENOENT, test::win::file_not_found));
     EXPECT_FALSE(fs::exists(missing));
 
     result = update_mp3_metadata(std::string("a\0b", 3), edit("x"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "IO: Invalid argument (os error 22)");
+    EXPECT_EQ(result.error(), "IO: " + test::os_error_text(EINVAL, test::win::invalid_name));
+}
+
+TEST_F(UpdateTest, ATagItCannotReadWholeIsRefusedAndNoByteIsLost) {
+    Bytes oversized = id3v2_tag(3, {text_frame("TIT2", "Title", 0)}, 64);
+    for (int i = 0; i < 4; ++i) {
+        oversized[6 + i] = 0x7F; // declared size 0x0FFFFFFF
+    }
+    const test::TagFrame lower_case_id{"priv", {'S', 'E', 'C', 'R', 'E', 'T'}};
+    struct Case {
+        const char* name;
+        Bytes tag;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"size field far too large", oversized, "Parsing: tag size runs past the end of the file"},
+        {"frame with a lower-case id",
+         id3v2_tag(3, {text_frame("TIT2", "Title", 0), lower_case_id}),
+         "Parsing: tag holds bytes that are neither frames nor padding"},
+    };
+    for (const Case& c : cases) {
+        const auto p = file(c.tag);
+        const auto before = test::read_file(p);
+        // The scan reads what it can.
+        auto scanned = get_mp3_metadata(p.string());
+        ASSERT_TRUE(scanned) << c.name;
+        EXPECT_EQ((*scanned)[0].title, "Title") << c.name;
+        auto result = update_mp3_metadata(p.string(), edit("New"));
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error(), c.expected) << c.name;
+        EXPECT_EQ(test::read_file(p), before) << c.name;
+    }
+}
+
+// The size field alone says where the audio begins. Whatever it declares, a save either keeps
+// every audio byte or is refused and changes nothing.
+TEST_F(UpdateTest, NoDeclaredTagSizeCostsAudio) {
+    const Bytes tag = id3v2_tag(3,
+                                {text_frame("TIT2", "Title", 0), text_frame("TPE1", "Artist", 0),
+                                 text_frame("TALB", "Album", 0)},
+                                64);
+    const std::uint32_t real = static_cast<std::uint32_t>(tag.size() - 10);
+    const std::uint32_t file_size = static_cast<std::uint32_t>(tag.size() + audio.size());
+    std::vector<std::uint32_t> sizes = {0x0FFFFFFF, file_size, file_size - 9, file_size - 10,
+                                        real + 2000};
+    for (std::uint32_t d = 0; d < real + 2100; d += d < real + 20 ? 1 : 7) {
+        sizes.push_back(d);
+    }
+    int saved = 0, refused = 0;
+    for (std::uint32_t declared : sizes) {
+        SCOPED_TRACE(declared);
+        Bytes mutated = tag;
+        for (int i = 0; i < 4; ++i) {
+            mutated[6 + i] = static_cast<std::uint8_t>((declared >> (21 - 7 * i)) & 0x7F);
+        }
+        const auto p = file(mutated);
+        const auto before = test::read_file(p);
+        auto result = update_mp3_metadata(p.string(), edit("New"));
+        const auto after = test::read_file(p);
+        if (!result) {
+            ++refused;
+            EXPECT_EQ(result.error().rfind("Parsing: ", 0), 0u) << result.error();
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ++saved;
+        ASSERT_GE(after.size(), audio.size());
+        EXPECT_TRUE(std::equal(audio.begin(), audio.end(), after.end() - audio.size()))
+            << "audio lost";
+        EXPECT_EQ(read_back(p).first_text("TIT2"), "New");
+    }
+    // Sizes that end in the padding save; sizes that reach into the audio never do.
+    EXPECT_GE(saved, 64);
+    EXPECT_GT(refused, 250);
 }
 
 TEST_F(UpdateTest, ReadOnlyFileFailsInTheWriterAndStaysAsItWas) {
@@ -160,7 +234,7 @@ TEST_F(UpdateTest, ReadOnlyFileFailsInTheWriterAndStaysAsItWas) {
     const auto before = test::read_file(p);
     auto result = update_mp3_metadata(p.string(), edit("x"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "IO: Permission denied (os error 13)");
+    EXPECT_EQ(result.error(), "IO: " + test::os_error_text(EACCES, test::win::access_denied));
     EXPECT_EQ(test::read_file(p), before);
 }
 

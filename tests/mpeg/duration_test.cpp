@@ -1,4 +1,5 @@
 #include "mp3/mpeg/mpeg.hpp"
+#include "platform/platform.hpp"
 #include "support/mpeg_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -275,7 +276,8 @@ TEST(Duration, ReportsAReadError) {
     FailingSource source;
     auto d = measure_duration(source);
     ASSERT_FALSE(d.has_value());
-    EXPECT_EQ(d.error(), "read error: Input/output error (os error 5)");
+    EXPECT_EQ(d.error(), "read error: " + brumo::platform::system_error_text(
+                                              {5, std::system_category()})); // EIO on Linux
 }
 
 TEST(Duration, WalksAWholeFileInAFewLargeViews) {

@@ -40,9 +40,7 @@ class FfprobeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* tool : {"sox", "lame", "ffmpeg", "ffprobe"}) {
-            if (!brumo::test::have_program(tool)) {
-                GTEST_SKIP() << tool << " not installed";
-            }
+            BRUMO_REQUIRE_PROGRAM(tool);
         }
         wav_ = dir_ / "tone.wav";
         ASSERT_EQ(run_command("sox -n -r 44100 -c 2 " + quoted(wav_) +
@@ -110,9 +108,7 @@ TEST_F(FfprobeTest, AFileCutInsideItsLastFrameKeepsItsDuration) {
 }
 
 TEST(FfprobeCorpus, TheFirstFrameAfterJunkIsTheOneFfprobeDecodes) {
-    if (!brumo::test::have_program("ffprobe")) {
-        GTEST_SKIP() << "ffprobe not installed";
-    }
+    BRUMO_REQUIRE_PROGRAM("ffprobe");
     // Junk with false frame syncs before the first real frame.
     const std::filesystem::path corpus = BRUMO_CORPUS_DIR;
     for (const char* name : {"taglib/garbage.mp3", "taglib/invalid-frames1.mp3",

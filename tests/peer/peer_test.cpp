@@ -7,8 +7,10 @@
 #include "support/peer_tools.hpp"
 #include "support/temp_dir.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,9 +47,7 @@ const FixtureSet* fixtures(std::string* why) {
     std::string why_;                                                                              \
     const FixtureSet* var = fixtures(&why_);                                                       \
     if (var == nullptr) {                                                                          \
-        if (why_.rfind("missing peer tools", 0) == 0) {                                            \
-            GTEST_SKIP() << why_;                                                                  \
-        }                                                                                          \
+        BRUMO_SKIP_UNLESS(why_.rfind("missing peer tools", 0) != 0, why_);                         \
         FAIL() << why_;                                                                            \
     }
 
@@ -322,4 +322,116 @@ TEST(PeerOrganize, MovesTheFileWritesArtistAndTitleAndKeepsEverythingElse) {
         EXPECT_EQ(other_frames(a, edited), other_frames(b, edited));
         EXPECT_EQ(a.at("pcm_sha256"), b.at("pcm_sha256"));
     }
+}
+
+namespace {
+
+const Fixture* fixture_tagged_by(const FixtureSet& set, const std::string& base,
+                                 const std::string& tagger) {
+    for (const auto& f : set.files) {
+        if (f.base == base && f.tagger == tagger) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::uint8_t> file_bytes(const fs::path& p) {
+    return brumo::test::read_file(p);
+}
+
+} // namespace
+
+// Files tagged by every peer whose tag size field says something else: every save either keeps
+// every audio sample (ffmpeg decodes the very same PCM as from the untouched file) or is refused
+// and leaves the file byte for byte.
+TEST(PeerUpdate, AMisdeclaredTagSizeNeverCostsAudio) {
+    REQUIRE_FIXTURES(set);
+    TempDir dir;
+    std::vector<fs::path> originals, saved;
+    std::vector<std::size_t> original_of; // per saved file, its index in originals
+    int tried = 0, refused = 0;
+    for (const auto& f : set->files) {
+        SCOPED_TRACE(f.file);
+        const fs::path original = dir / f.file;
+        fs::copy_file(set->dir / "files" / f.file, original);
+        fs::permissions(original, fs::perms::owner_write, fs::perm_options::add);
+        originals.push_back(original);
+        const auto bytes = file_bytes(original);
+        ASSERT_TRUE(bytes.size() > 10 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3');
+        const std::int64_t real =
+            (std::int64_t{bytes[6]} << 21) | (bytes[7] << 14) | (bytes[8] << 7) | bytes[9];
+        const auto file_size = static_cast<std::int64_t>(bytes.size());
+        // Far too large, the whole file, and a sweep from well inside the frames to well into
+        // the audio, past the padding whichever tagger wrote it.
+        std::vector<std::int64_t> sizes = {0x0FFFFFFF, file_size, file_size - 10};
+        for (std::int64_t d = -1; d <= 10; ++d) {
+            sizes.push_back(real + d);
+        }
+        for (std::int64_t d = -3001; d <= 3000; d += 211) {
+            sizes.push_back(real + d);
+        }
+        for (std::int64_t declared : sizes) {
+            if (declared < 0 || declared > 0x0FFFFFFF) {
+                continue;
+            }
+            SCOPED_TRACE(declared);
+            ++tried;
+            auto mutated = bytes;
+            for (int i = 0; i < 4; ++i) {
+                mutated[6 + i] = static_cast<std::uint8_t>((declared >> (21 - 7 * i)) & 0x7F);
+            }
+            const fs::path p = dir / (std::to_string(originals.size()) + "-size-" +
+                                      std::to_string(declared) + ".mp3");
+            brumo::test::write_file(p, mutated);
+            Mp3Metadata m;
+            m.title = "Changed";
+            auto done = brumo::mp3::update_mp3_metadata(p.string(), m);
+            if (!done) {
+                ++refused;
+                EXPECT_EQ(done.error().rfind("Parsing: ", 0), 0u) << done.error();
+                EXPECT_TRUE(file_bytes(p) == mutated) << "a refused save changed the file";
+            } else {
+                saved.push_back(p);
+                original_of.push_back(originals.size() - 1);
+            }
+        }
+    }
+    std::cout << "[ sizes    ] " << tried << " size fields in " << originals.size()
+              << " files: " << saved.size() << " saved, " << refused << " refused\n";
+    EXPECT_GT(refused, 0);
+    ASSERT_FALSE(saved.empty());
+    std::vector<fs::path> inspected = saved;
+    inspected.insert(inspected.end(), originals.begin(), originals.end());
+    nlohmann::json read = peer("inspect", inspected);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].filename().string());
+        EXPECT_EQ(read.at(saved[i].string()).at("pcm_sha256"),
+                  read.at(originals[original_of[i]].string()).at("pcm_sha256"));
+        EXPECT_EQ(read.at(saved[i].string()).at("TIT2"), texts({"Changed"}));
+    }
+}
+
+// The same file with one frame id in lower case: the scan reads the frames before it, and a save
+// that would drop it and everything after it (the comment, the cover) is refused.
+TEST(PeerUpdate, AFrameTheReaderStoppedAtIsNeverDropped) {
+    REQUIRE_FIXTURES(set);
+    const Fixture* f = fixture_tagged_by(*set, "lame_cbr", "mid3v2_v24");
+    ASSERT_NE(f, nullptr);
+    TempDir dir;
+    const fs::path p = dir / "lower.mp3";
+    auto bytes = file_bytes(set->dir / "files" / f->file);
+    const std::string txxx = "TXXX";
+    auto at = std::search(bytes.begin(), bytes.end(), txxx.begin(), txxx.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy_n("txxx", 4, at);
+    brumo::test::write_file(p, bytes);
+    auto records = scan_by_name(dir.path());
+    EXPECT_EQ(visible(records["lower.mp3"].title.value_or("<null>")), visible(f->title));
+    Mp3Metadata m;
+    m.title = "Changed";
+    auto done = brumo::mp3::update_mp3_metadata(p.string(), m);
+    ASSERT_FALSE(done.has_value());
+    EXPECT_EQ(done.error(), "Parsing: tag holds bytes that are neither frames nor padding");
+    EXPECT_TRUE(file_bytes(p) == bytes);
 }

@@ -343,10 +343,13 @@ def frame_record(frame):
 
 
 def inspect(paths):
+    # The decodes dominate and run one ffmpeg each: a few at a time.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        pcm = dict(zip(paths, pool.map(pcm_sha256, paths)))
     # load_v1 off: mutagen would otherwise merge an ID3v1 tag into the frames it lists.
     out = {}
     for p in paths:
-        e = {"pcm_sha256": pcm_sha256(p)}
+        e = {"pcm_sha256": pcm[p]}
         try:
             tags = id3.ID3(p, translate=False, load_v1=False)
             e["version"] = "2.%d" % tags.version[1]

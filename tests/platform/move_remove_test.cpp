@@ -4,24 +4,23 @@
 #include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
 using namespace brumo::platform;
+using brumo::test::os_error;
+using brumo::test::os_error_text;
 using brumo::test::TempDir;
+namespace win = brumo::test::win;
 
 namespace {
-
-std::error_code os_error(int code) {
-    return {code, std::system_category()};
-}
 
 std::string contents(const fs::path& p) {
     return read_whole_file(p).value_or("<unreadable>");
 }
 
-// Runs each test once with renameat2 and once on the link + unlink path.
+// Runs each test once with renameat2 and once on the link + unlink path (on Windows the switch
+// changes nothing).
 class MoveNoReplace : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override { brumo::platform::testing::refuse_renameat2(GetParam()); }
@@ -44,16 +43,18 @@ TEST_P(MoveNoReplace, NeverReplacesWhatIsThere) {
     brumo::test::write_file(dir_ / "b.mp3", "b");
     auto moved = move_no_replace(dir_ / "a.mp3", dir_ / "b.mp3");
     ASSERT_FALSE(moved.has_value());
-    EXPECT_EQ(moved.error(), os_error(EEXIST));
+    EXPECT_EQ(moved.error(), os_error(EEXIST, win::already_exists));
     EXPECT_EQ(contents(dir_ / "a.mp3"), "a");
     EXPECT_EQ(contents(dir_ / "b.mp3"), "b");
 
     // Not a folder, nor a dangling link either.
     fs::create_directory(dir_ / "folder");
     EXPECT_FALSE(move_no_replace(dir_ / "a.mp3", dir_ / "folder").has_value());
+#ifndef _WIN32 // symbolic links as a plain user makes them
     fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
     EXPECT_FALSE(move_no_replace(dir_ / "a.mp3", dir_ / "dangling").has_value());
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+#endif
     EXPECT_EQ(contents(dir_ / "a.mp3"), "a");
 }
 
@@ -81,7 +82,7 @@ TEST_P(MoveNoReplace, OfTwoMovesRacingToOneNameExactlyOneWins) {
         tb.join();
         ASSERT_NE(a.has_value(), b.has_value()) << "round " << round;
         const auto& loser = a.has_value() ? b : a;
-        EXPECT_EQ(loser.error(), os_error(EEXIST));
+        EXPECT_EQ(loser.error(), os_error(EEXIST, win::already_exists));
         EXPECT_EQ(contents(target), a.has_value() ? "first" : "second");
         EXPECT_EQ(contents(a.has_value() ? second : first), a.has_value() ? "second" : "first");
     }
@@ -90,7 +91,7 @@ TEST_P(MoveNoReplace, OfTwoMovesRacingToOneNameExactlyOneWins) {
 TEST_P(MoveNoReplace, FailsForAMissingSource) {
     auto moved = move_no_replace(dir_ / "missing.mp3", dir_ / "b.mp3");
     ASSERT_FALSE(moved.has_value());
-    EXPECT_EQ(moved.error(), os_error(ENOENT));
+    EXPECT_EQ(moved.error(), os_error(ENOENT, win::file_not_found));
     EXPECT_FALSE(fs::exists(dir_ / "b.mp3"));
 }
 
@@ -103,7 +104,7 @@ TEST(RemoveFile, RemovesFilesReadOnlyOnesToo) {
     TempDir dir;
     brumo::test::write_file(dir / "a.mp3", "a");
     brumo::test::write_file(dir / "ro.mp3", "ro");
-    ::chmod((dir / "ro.mp3").c_str(), 0444);
+    fs::permissions(dir / "ro.mp3", fs::perms(0444)); // on Windows the read-only attribute
     EXPECT_TRUE(remove_file(dir / "a.mp3").has_value());
     EXPECT_TRUE(remove_file(dir / "ro.mp3").has_value());
     EXPECT_FALSE(fs::exists(dir / "a.mp3"));
@@ -115,10 +116,11 @@ TEST(RemoveFile, NeverRemovesAFolder) {
     fs::create_directory(dir / "folder.mp3");
     auto removed = remove_file(dir / "folder.mp3");
     ASSERT_FALSE(removed.has_value());
-    EXPECT_EQ(system_error_text(removed.error()), "Permission denied (os error 13)");
+    EXPECT_EQ(system_error_text(removed.error()), os_error_text(EACCES, win::access_denied));
     EXPECT_TRUE(fs::is_directory(dir / "folder.mp3"));
 }
 
+#ifndef _WIN32 // symbolic links as a plain user makes them
 TEST(RemoveFile, RemovesALinkButNotWhatItLeadsTo) {
     TempDir dir;
     brumo::test::write_file(dir / "a.mp3", "a");
@@ -130,10 +132,11 @@ TEST(RemoveFile, RemovesALinkButNotWhatItLeadsTo) {
     EXPECT_EQ(contents(dir / "a.mp3"), "a");
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
+#endif
 
 TEST(RemoveFile, FailsForAMissingFile) {
     TempDir dir;
     auto removed = remove_file(dir / "missing.mp3");
     ASSERT_FALSE(removed.has_value());
-    EXPECT_EQ(system_error_text(removed.error()), "No such file or directory (os error 2)");
+    EXPECT_EQ(system_error_text(removed.error()), os_error_text(ENOENT, win::file_not_found));
 }

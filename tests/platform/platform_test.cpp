@@ -3,50 +3,24 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <regex>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace brumo::platform;
+using brumo::test::os_error;
+using brumo::test::ScopedEnv;
 using brumo::test::TempDir;
+namespace win = brumo::test::win;
 
 using brumo::test::bytes_of;
-
-namespace {
-
-std::error_code os_error(int code) {
-    return {code, std::system_category()};
-}
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
 
 TEST(StripExtendedPrefix, RemovesOnePrefixThenTurnsBackslashesIntoSlashes) {
     struct Case {
@@ -57,7 +31,10 @@ TEST(StripExtendedPrefix, RemovesOnePrefixThenTurnsBackslashesIntoSlashes) {
         {R"(\\?\\\?\C:\a.mp3)", "//?/C:/a.mp3"}, // only one prefix goes
         {R"(C:\Music\a.mp3)", "C:/Music/a.mp3"},
         {R"(x\\?\y)", "x//?/y"}, // not at the start: only the separators change
-        {R"(\\?\UNC\server\share\a.mp3)", "UNC/server/share/a.mp3"},
+        // A share keeps the two leading separators that make it one ("UNC/..." would be a folder).
+        {R"(\\?\UNC\server\share\a.mp3)", "//server/share/a.mp3"},
+        {R"(\\?\UNC\サーバー\共有\曲.mp3)", "//サーバー/共有/曲.mp3"},
+        {R"(\\?\C:\)", "C:/"},
         {R"(\\?)", "//?"},
         {R"(\\.\C:\a)", "//./C:/a"},
         {"/already/forward", "/already/forward"},
@@ -68,31 +45,99 @@ TEST(StripExtendedPrefix, RemovesOnePrefixThenTurnsBackslashesIntoSlashes) {
     }
 }
 
-TEST(JoinForDisplay, AddsTheSeparatorOnlyWhereTheParentLacksOne) {
+TEST(JoinForDisplay, AddsTheSeparatorOfTheGrammarOnlyWhereTheParentLacksOne) {
     struct Case {
-        std::string_view parent, name, out;
+        std::string_view parent, name, posix, windows;
     };
     const Case cases[] = {
-        {"/music", "a.mp3", "/music/a.mp3"},
-        {"/music/", "a.mp3", "/music/a.mp3"},
-        {R"(C:/Music\)", "a.mp3", R"(C:/Music\a.mp3)"},
-        {"C:/Music/Artist", "Song.mp3", "C:/Music/Artist/Song.mp3"},
-        {"/", "a.mp3", "/a.mp3"},
-        {"", "a.mp3", "a.mp3"},
+        {"/music", "a.mp3", "/music/a.mp3", R"(/music\a.mp3)"},
+        {"/music/", "a.mp3", "/music/a.mp3", "/music/a.mp3"},
+        // On Linux "\" is part of a name: the folder "Music\" gets its "/".
+        {R"(C:/Music\)", "a.mp3", R"(C:/Music\/a.mp3)", R"(C:/Music\a.mp3)"},
+        {"C:/Music/Artist", "Song.mp3", "C:/Music/Artist/Song.mp3", R"(C:/Music/Artist\Song.mp3)"},
+        {"C:/", "Song.mp3", "C:/Song.mp3", "C:/Song.mp3"},
+        // A bare drive is the drive's current folder: "D:x" stays in it, "D:\x" would not.
+        {"D:", "x.mp3", "D:/x.mp3", "D:x.mp3"},
+        {"//server/share", "a.mp3", "//server/share/a.mp3", R"(//server/share\a.mp3)"},
+        {"/音楽", "曲.mp3", "/音楽/曲.mp3", R"(/音楽\曲.mp3)"},
+        {"/", "a.mp3", "/a.mp3", "/a.mp3"},
+        {"", "a.mp3", "a.mp3", "a.mp3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(join_for_display(c.parent, c.name), c.out) << c.parent << " + " << c.name;
+        EXPECT_EQ(join_for_display(c.parent, c.name, PathStyle::posix), c.posix)
+            << c.parent << " + " << c.name;
+        EXPECT_EQ(join_for_display(c.parent, c.name, PathStyle::windows), c.windows)
+            << c.parent << " + " << c.name;
+        EXPECT_EQ(join_for_display(c.parent, c.name),
+                  native_path_style == PathStyle::windows ? c.windows : c.posix);
     }
 }
 
+TEST(PathText, UnicodeNamesGoBothWaysUnchanged) {
+    for (std::string_view text :
+         {"C:/音楽/曲 - アーティスト.mp3", "/tmp/é/ü.mp3", "plain.mp3", ""}) {
+        const fs::path p = path_from_utf8(text);
+        EXPECT_EQ(path_to_utf8(p), std::string(text));
+    }
+#ifdef _WIN32
+    // The wide form, not the ANSI code page.
+    EXPECT_EQ(path_from_utf8("曲.mp3").native(), std::wstring(L"\u66f2.mp3"));
+    // A lone surrogate has no UTF-8 form.
+    EXPECT_EQ(path_to_utf8(fs::path(std::wstring(L"a\xD800"
+                                                 L"b.mp3"))),
+              std::nullopt);
+#endif
+}
+
+#ifdef _WIN32
 TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
-    EXPECT_EQ(system_error_text(os_error(ENOENT)), "No such file or directory (os error 2)");
-    EXPECT_EQ(system_error_text(os_error(EACCES)), "Permission denied (os error 13)");
-    EXPECT_EQ(system_error_text(os_error(EEXIST)), "File exists (os error 17)");
+    // The message in the system's language (whatever it is here), no line end, then the code.
+    const std::regex form(R"(^[^\r\n]*[^\s] \(os error 2\)$)");
+    const std::string not_found = system_error_text(os_error(ENOENT, win::file_not_found));
+    EXPECT_TRUE(std::regex_match(not_found, form)) << not_found;
+    wchar_t message[512] = {};
+    ASSERT_NE(::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               ERROR_FILE_NOT_FOUND, 0, message, 512, nullptr),
+              0u);
+    std::wstring text(message);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    EXPECT_EQ(not_found, *path_to_utf8(fs::path(text)) + " (os error 2)");
+    EXPECT_TRUE(system_error_text(os_error(EACCES, win::access_denied)).ends_with(" (os error 5)"));
+    EXPECT_EQ(invalid_name_error(), os_error(EINVAL, win::invalid_name));
+}
+#else
+TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
+    EXPECT_EQ(system_error_text(os_error(ENOENT, 0)), "No such file or directory (os error 2)");
+    EXPECT_EQ(system_error_text(os_error(EACCES, 0)), "Permission denied (os error 13)");
+    EXPECT_EQ(system_error_text(os_error(EEXIST, 0)), "File exists (os error 17)");
     EXPECT_EQ(system_error_text(std::make_error_code(std::errc::no_space_on_device)),
               "No space left on device (os error 28)");
 }
+#endif
 
+#ifdef _WIN32
+TEST(UsableCpuCount, FollowsTheAffinityMask) {
+    DWORD_PTR saved = 0, system = 0;
+    ASSERT_TRUE(::GetProcessAffinityMask(::GetCurrentProcess(), &saved, &system));
+    const DWORD_PTR one = saved & (~saved + 1); // the lowest processor of the mask
+    ASSERT_TRUE(::SetProcessAffinityMask(::GetCurrentProcess(), one));
+    EXPECT_EQ(brumo::platform::usable_cpu_count(), 1u);
+    ASSERT_TRUE(::SetProcessAffinityMask(::GetCurrentProcess(), saved));
+    EXPECT_GE(brumo::platform::usable_cpu_count(), 1u);
+}
+
+TEST(TempDir, FollowsTmpOnEveryCallWithTheSeparatorAtTheEnd) {
+    TempDir dir;
+    fs::create_directory(dir / "一時");
+    const std::string folder = brumo::test::utf8(dir / "一時");
+    ScopedEnv tmp("TMP", folder);
+    EXPECT_EQ(brumo::test::utf8(temp_dir()), folder + "\\");
+    ScopedEnv tmp_again("TMP", brumo::test::utf8(dir.path()));
+    EXPECT_EQ(brumo::test::utf8(temp_dir()), brumo::test::utf8(dir.path()) + "\\");
+}
+#else
 TEST(UsableCpuCount, FollowsTheAffinityMask) {
     cpu_set_t saved;
     ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
@@ -111,14 +156,15 @@ TEST(UsableCpuCount, FollowsTheAffinityMask) {
 }
 
 TEST(TempDir, FollowsTmpdirOnEveryCall) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     {
         ScopedEnv env("TMPDIR", "/some/where/");
         EXPECT_EQ(temp_dir(), fs::path("/some/where/"));
-        ::setenv("TMPDIR", "/else", 1);
+        brumo::test::set_env("TMPDIR", "/else");
         EXPECT_EQ(temp_dir(), fs::path("/else"));
     }
     {
-        ScopedEnv env("TMPDIR", nullptr);
+        ScopedEnv env("TMPDIR", std::nullopt);
         EXPECT_EQ(temp_dir(), fs::path("/tmp"));
     }
     {
@@ -127,6 +173,27 @@ TEST(TempDir, FollowsTmpdirOnEveryCall) {
     }
 }
 
+TEST(TempDir, WithoutTmpdirIsTheUsersRuntimeFolderBeforeTheSharedTmp) {
+    ScopedEnv tmpdir("TMPDIR", nullptr);
+    const struct {
+        const char* runtime;
+        const char* expected;
+    } cases[] = {
+        {"/run/user/1000", "/run/user/1000"},
+        {nullptr, "/tmp"},
+        {"", "/tmp"},
+        {"relative/run", "/tmp"}, // not absolute: invalid, so ignored
+    };
+    for (const auto& c : cases) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ(temp_dir(), fs::path(c.expected)) << (c.runtime ? c.runtime : "(unset)");
+    }
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+    ScopedEnv env("TMPDIR", "/mine");
+    EXPECT_EQ(temp_dir(), fs::path("/mine"));
+}
+
+// Symbolic links as a plain user makes them: a POSIX matter here.
 TEST(CanonicalPath, ResolvesLinksAndRelativeNames) {
     TempDir dir;
     fs::create_directory(dir / "real");
@@ -152,6 +219,29 @@ TEST(CanonicalPath, ResolvesLinksAndRelativeNames) {
     ASSERT_TRUE(relative.has_value());
     EXPECT_EQ(*relative, expected);
 }
+#endif
+
+TEST(CanonicalPath, IsAbsoluteWithDotsResolvedAndInTheSystemsForm) {
+    TempDir dir;
+    using brumo::test::u8path;
+    fs::create_directory(dir / "音楽");
+    brumo::test::write_file(dir / "音楽" / u8path("曲.mp3"), "x");
+    auto dotted = canonical_path(dir / "音楽" / ".." / u8path("音楽") / u8path("曲.mp3"));
+    ASSERT_TRUE(dotted.has_value());
+    const std::string text = brumo::test::utf8(*dotted);
+    EXPECT_TRUE(text.ends_with("曲.mp3")) << text;
+    EXPECT_EQ(text.find(".."), std::string::npos) << text;
+#ifdef _WIN32
+    EXPECT_TRUE(text.starts_with(R"(\\?\)")) << text;
+    EXPECT_EQ(text.find('/'), std::string::npos) << text;
+    // Mixed separators in the request change nothing.
+    auto mixed = canonical_path(path_from_utf8(brumo::test::utf8(dir.path()) + "/音楽\\曲.mp3"));
+    ASSERT_TRUE(mixed.has_value());
+    EXPECT_EQ(*mixed, *dotted);
+#else
+    EXPECT_TRUE(text.starts_with('/')) << text;
+#endif
+}
 
 TEST(CanonicalPath, WorksForAFileThatCannotBeReadAndFailsForAMissingOne) {
     TempDir dir;
@@ -161,7 +251,7 @@ TEST(CanonicalPath, WorksForAFileThatCannotBeReadAndFailsForAMissingOne) {
 
     auto missing = canonical_path(dir / "missing.mp3");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), os_error(ENOENT));
+    EXPECT_EQ(missing.error(), os_error(ENOENT, win::file_not_found));
 }
 
 TEST(File, ReadsAtOffsetsAndStopsAtTheEnd) {
@@ -184,19 +274,27 @@ TEST(File, IsNotInheritedByChildProcesses) {
     auto reader = File::open_read(dir / "f");
     auto writer = File::open_read_write(dir / "f");
     ASSERT_TRUE(reader && writer);
+#ifdef _WIN32
+    for (const File* file : {&*reader, &*writer}) {
+        DWORD flags = 0;
+        ASSERT_TRUE(::GetHandleInformation(file->native_handle(), &flags));
+        EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+    }
+#else
     EXPECT_NE(::fcntl(reader->native_handle(), F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_NE(::fcntl(writer->native_handle(), F_GETFD) & FD_CLOEXEC, 0);
+#endif
 }
 
 TEST(File, OpenFailsWithTheSystemError) {
     TempDir dir;
     auto missing = File::open_read(dir / "missing");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), os_error(ENOENT));
+    EXPECT_EQ(missing.error(), os_error(ENOENT, win::file_not_found));
     // Never created.
     auto missing_rw = File::open_read_write(dir / "missing");
     ASSERT_FALSE(missing_rw.has_value());
-    EXPECT_EQ(missing_rw.error(), os_error(ENOENT));
+    EXPECT_EQ(missing_rw.error(), os_error(ENOENT, win::file_not_found));
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -206,8 +304,10 @@ TEST(File, OpenForWritingRefusesAReadOnlyFileEvenForRoot) {
     fs::permissions(dir / "ro.mp3", fs::perms::owner_read | fs::perms::group_read);
     auto file = File::open_read_write(dir / "ro.mp3");
     ASSERT_FALSE(file.has_value());
-    EXPECT_EQ(file.error(), os_error(EACCES));
+    EXPECT_EQ(file.error(), os_error(EACCES, win::access_denied));
+#ifndef _WIN32
     EXPECT_EQ(system_error_text(file.error()), "Permission denied (os error 13)");
+#endif
 }
 
 TEST(File, AppendCreatesTheFileAndNeverTruncatesIt) {
@@ -248,7 +348,7 @@ TEST(FailWritesAfter, TheWriteThatCrossesTheLimitFailsWithNoSpace) {
     auto later = file->write_at(12, bytes_of("x"));
     brumo::platform::testing::fail_writes_after(-1);
     ASSERT_FALSE(crossing.has_value());
-    EXPECT_EQ(crossing.error(), os_error(ENOSPC));
+    EXPECT_EQ(crossing.error(), os_error(ENOSPC, win::disk_full));
     ASSERT_FALSE(later.has_value());
     // What fitted was stored, as on a full disk.
     EXPECT_EQ(read_whole_file(dir / "f").value(), "12345678ab");
@@ -271,10 +371,14 @@ TEST(ReadWholeFile, FailsWithTheSystemError) {
     TempDir dir;
     auto missing = read_whole_file(dir / "missing");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(system_error_text(missing.error()), "No such file or directory (os error 2)");
+    EXPECT_EQ(system_error_text(missing.error()),
+              brumo::test::os_error_text(ENOENT, win::file_not_found));
     auto folder = read_whole_file(dir.path());
     ASSERT_FALSE(folder.has_value());
-    EXPECT_EQ(folder.error(), os_error(EISDIR));
+    // Windows refuses to open a folder for reading.
+    EXPECT_EQ(folder.error(), os_error(EISDIR, win::access_denied));
+#ifndef _WIN32
     auto device = read_whole_file("/dev/zero");
     ASSERT_FALSE(device.has_value()); // never an endless read
+#endif
 }

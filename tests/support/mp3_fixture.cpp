@@ -175,20 +175,9 @@ Bytes concat(const Bytes& a, const Bytes& b) {
     return out;
 }
 
-LogFolder::LogFolder() {
-    if (const char* old = std::getenv("TMPDIR")) {
-        old_ = old;
-    }
-    ::setenv("TMPDIR", dir_.path().c_str(), 1);
-}
+LogFolder::LogFolder() : temp_(utf8(dir_.path())) {}
 
-LogFolder::~LogFolder() {
-    if (old_) {
-        ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
-}
+LogFolder::~LogFolder() = default;
 
 std::string LogFolder::log() const {
     const auto file = dir_.path() / "brumo_crash_log.txt";

@@ -50,7 +50,8 @@ Bytes unreadable_tag();
 
 Bytes concat(const Bytes& a, const Bytes& b);
 
-// Points TMPDIR, and with it the diagnostics log, at a fresh folder while the object lives.
+// Points the temporary folder, and with it the diagnostics log, at a fresh folder while the
+// object lives.
 class LogFolder {
   public:
     LogFolder();
@@ -63,7 +64,7 @@ class LogFolder {
 
   private:
     TempDir dir_;
-    std::optional<std::string> old_;
+    TempFolderOverride temp_;
 };
 
 // Runs `command_line` as the unprivileged user nobody (root reads every file, so lock tests

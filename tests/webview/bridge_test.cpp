@@ -2,6 +2,7 @@
 // thread with answers through the main loop, plug-in calls on the delivering thread.
 #include "fakes.hpp"
 #include "lib/panic.hpp"
+#include "lib/router.hpp"
 
 #include <atomic>
 #include <future>
@@ -153,6 +154,25 @@ TEST(Bridge, APanicInACommandAnswersTheCallAndTheNextCommandStillRuns) {
     EXPECT_EQ(reported, (std::vector<std::string>{"boom"}));
 }
 
+// The real router between the bridge and the panic: it must let the unwind through, so the
+// page gets the bridge's text and the log one entry.
+TEST(Bridge, APanicInsideTheRealRouterReachesTheBridge) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    PanicHook previous = set_panic_hook(
+        [](const PanicInfo& info) { reported.push_back(std::string(info.message.value_or(""))); });
+    Host host([](CommandRequest& request) {
+        CommandRequest inner{request.name, std::move(request.payload),
+                             Resolver([](bool, std::string) { panic("answer lost"); })};
+        return invoke_handler(inner);
+    });
+    Answer failed = host.call("log_to_file", {{"msg", "x"}});
+    set_panic_hook(previous);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(text_of(failed), "Command log_to_file failed: the host panicked while running it");
+    EXPECT_EQ(reported, (std::vector<std::string>{"answer lost"}));
+}
+
 TEST(Bridge, MalformedMessagesAreRejectedWithAText) {
     Host host([](CommandRequest&) { return true; });
     for (const char* text : {"not json", "[1]", "{\"args\": {}}", "{\"cmd\": 5}", ""}) {
@@ -162,6 +182,90 @@ TEST(Bridge, MalformedMessagesAreRejectedWithAText) {
         EXPECT_FALSE(pending.value().ok);
         EXPECT_TRUE(text_of(pending.value()).starts_with("invalid bridge message: ")) << text;
     }
+}
+
+TEST(Bridge, MessagesNestedTooDeeplyAreRefusedUnreadAndNeverEchoed) {
+    std::atomic<int> routed{0};
+    Host host([&](CommandRequest& request) {
+        ++routed;
+        request.resolver.resolve("null");
+        return true;
+    });
+    auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    const std::string refusal =
+        "invalid bridge message: arrays and objects nest deeper than 128 levels";
+    for (const std::string& text : {
+             R"({"cmd":"plugin:resources|close","args":{"rid":)" + nested(100'000) + "}}",
+             R"({"cmd":"plugin:fs|write","args":{"rid":)" + nested(100'000) + "}}",
+             R"({"cmd":"log_to_file","args":{"msg":)" + nested(127) + "}}",
+             nested(100'000),
+         }) {
+        Pending pending;
+        host.runtime->handle_message(text, Host::own_page(), pending.reply());
+        ASSERT_TRUE(host.loop.run_until([&] { return pending.got(); })) << text.substr(0, 60);
+        EXPECT_FALSE(pending.value().ok);
+        EXPECT_EQ(text_of(pending.value()), refusal);
+    }
+    EXPECT_EQ(routed, 0);
+
+    // At the bound the message goes through; brackets inside strings are text, not nesting.
+    for (const std::string& msg :
+         {nested(126), "\"" + std::string(100'000, '[') + "\"", std::string(R"("\"[[[[")")}) {
+        Pending pending;
+        host.runtime->handle_message(R"({"cmd":"log_to_file","args":{"msg":)" + msg + "}}",
+                                     Host::own_page(), pending.reply());
+        ASSERT_TRUE(host.loop.run_until([&] { return pending.got(); }));
+        EXPECT_TRUE(pending.value().ok) << pending.value().json.substr(0, 200);
+    }
+    EXPECT_EQ(routed, 3);
+}
+
+TEST(Bridge, ARefusalNamesAPageValueByItsKindNotItsContents) {
+    Host host([](CommandRequest&) { return false; });
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 0; i < 100; ++i) {
+        deep = nlohmann::json::array({deep});
+    }
+    EXPECT_EQ(text_of(host.call("plugin:resources|close", {{"rid", deep}})),
+              "resource id sequence is invalid");
+    EXPECT_EQ(text_of(host.call("plugin:resources|close", {{"rid", {{"a", deep}}}})),
+              "resource id map is invalid");
+    EXPECT_EQ(text_of(host.call("plugin:resources|close", {{"rid", 7}})),
+              "resource id 7 is invalid");
+    EXPECT_EQ(text_of(host.call("plugin:resources|close", {{"rid", "x"}})),
+              "resource id \"x\" is invalid");
+}
+
+TEST(Bridge, PluginAnswersFromAnotherThreadComeThroughTheMainLoop) {
+    std::vector<std::thread> helpers;
+    auto builder = webview::PluginBuilder("later").invoke_handler([&](webview::PluginCall call) {
+        if (call.command == "now") {
+            call.resolve("now");
+        } else {
+            helpers.emplace_back([call] { call.resolve("later"); });
+        }
+    });
+    std::vector<std::unique_ptr<webview::Plugin>> plugins;
+    plugins.push_back(std::move(*builder.build()));
+    Host host([](CommandRequest&) { return false; }, std::move(plugins));
+    host.context.acl.allowed["plugin:later|now"] = host.context.acl.allowed["plugin:window|title"];
+    host.context.acl.allowed["plugin:later|then"] = host.context.acl.allowed["plugin:window|title"];
+
+    Pending now;
+    host.runtime->handle_call("plugin:later|now", {}, Host::own_page(), now.reply());
+    ASSERT_TRUE(now.got()) << "an answer on the delivering thread goes straight back";
+    EXPECT_EQ(now.value().json, "\"now\"");
+
+    Pending then;
+    host.runtime->handle_call("plugin:later|then", {}, Host::own_page(), then.reply());
+    for (auto& helper : helpers) {
+        helper.join();
+    }
+    EXPECT_FALSE(then.got()) << "answered behind the main loop's back";
+    ASSERT_TRUE(host.loop.run_until([&] { return then.got(); }));
+    EXPECT_EQ(then.value().json, "\"later\"");
 }
 
 TEST(Bridge, MessageArgumentsReachTheRouterUnchanged) {

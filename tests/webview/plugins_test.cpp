@@ -5,8 +5,14 @@
 #include "webview/plugins/fs.hpp"
 #include "webview/plugins/opener.hpp"
 
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace brumo::test {
 namespace {
@@ -193,6 +199,183 @@ TEST_F(PluginTest, FileCommandsWithoutAnAllowEntryRefuseEveryPath) {
     }
     Answer relative = host.call("plugin:fs|read_file", {{"path", "a.txt"}});
     EXPECT_EQ(text_of(relative), "path must be absolute: a.txt");
+}
+
+TEST_F(PluginTest, FileCommandsRunOffTheDeliveringThread) {
+    TempDir dir;
+    std::string file = (dir / "a.bin").string();
+    Pending pending;
+    host.runtime->handle_call("plugin:fs|write_file", {{"path", file}, {"data", {1, 2}}},
+                              Host::own_page(), pending.reply());
+    // A worker answers, so the answer waits for the main loop.
+    EXPECT_FALSE(pending.got());
+    ASSERT_TRUE(host.loop.run_until([&] { return pending.got(); }));
+    EXPECT_TRUE(pending.value().ok) << pending.value().json;
+    EXPECT_EQ(read_file(file), (std::vector<std::uint8_t>{1, 2}));
+}
+
+// Opens the read end of `fifo` after a while, so that a call that waits for it (the fault)
+// fails the test instead of hanging it.
+class FifoUnblocker {
+  public:
+    explicit FifoUnblocker(std::filesystem::path fifo)
+        : thread_([fifo, this] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return stop_; })) {
+                  int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                  int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  std::this_thread::sleep_for(std::chrono::seconds(1));
+                  ::close(writer);
+                  ::close(fd);
+              }
+          }) {}
+    ~FifoUnblocker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+TEST_F(PluginTest, FileCommandsOpenOnlyRegularFilesAndFoldersAndNeverWait) {
+    TempDir dir;
+    std::filesystem::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoUnblocker unblocker(fifo);
+    struct Case {
+        std::string key;
+        std::string path;
+        nlohmann::json extra;
+        std::string what; // the failure's first words
+    };
+    for (const Case& c : std::vector<Case>{
+             {"plugin:fs|open", fifo.string(), {}, "open file"},
+             {"plugin:fs|open", fifo.string(), {{"options", {{"write", true}}}}, "open file"},
+             {"plugin:fs|write_file", fifo.string(), {{"data", {1}}}, "open file"},
+             {"plugin:fs|read_file", fifo.string(), {}, "read file"},
+             {"plugin:fs|open", "/dev/null", {{"options", {{"write", true}}}}, "open file"},
+             {"plugin:fs|write_file", "/dev/null", {{"data", {1}}}, "open file"},
+             {"plugin:fs|read_file", "/dev/zero", {}, "read file"},
+         }) {
+        nlohmann::json args = {{"path", c.path}};
+        if (c.extra.is_object()) {
+            args.update(c.extra);
+        }
+        auto started = std::chrono::steady_clock::now();
+        Answer answer = host.call(c.key, args);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
+            << c.key << " waited on " << c.path;
+        EXPECT_FALSE(answer.ok) << c.key << " " << c.path;
+        EXPECT_EQ(text_of(answer), "failed to " + c.what + " at path: " + c.path +
+                                       " with error: neither a regular file nor a folder")
+            << c.key << " " << args;
+    }
+    // A folder still opens (for reading), and a regular file as before.
+    Answer folder = host.call("plugin:fs|open", {{"path", dir.path().string()}});
+    EXPECT_TRUE(folder.ok) << folder.json;
+    Answer reading = host.call("plugin:fs|read_file", {{"path", dir.path().string()}});
+    EXPECT_TRUE(text_of(reading).ends_with("with error: Is a directory (os error 21)"))
+        << reading.json;
+}
+
+TEST_F(PluginTest, ReadFileSendsAtMostSixteenMiB) {
+    TempDir dir;
+    constexpr std::uintmax_t bound = 16 * 1024 * 1024;
+    std::filesystem::path at_bound = dir / "at-bound.bin", over = dir / "over.bin";
+    write_file(at_bound, std::string_view(""));
+    write_file(over, std::string_view(""));
+    std::filesystem::resize_file(at_bound, bound);
+    std::filesystem::resize_file(over, bound + 1);
+
+    Answer read = host.call("plugin:fs|read_file", {{"path", at_bound.string()}});
+    ASSERT_TRUE(read.ok) << read.json.substr(0, 200);
+    // "[0,0,...,0]": one digit and one comma per byte, less the last comma, and the brackets.
+    EXPECT_EQ(read.json.size(), 2 * bound + 1);
+    EXPECT_TRUE(read.json.starts_with("[0,0,0,"));
+
+    Answer refused = host.call("plugin:fs|read_file", {{"path", over.string()}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(text_of(refused), "failed to read file at path: " + over.string() +
+                                    " with error: the file is larger than 16 MiB, the most this "
+                                    "host reads through the bridge");
+}
+
+TEST_F(PluginTest, RemoveTakesAPathThatNamesALinkAsTheLink) {
+    for (const char* form : {"link", "link/", "link/.", "link/./", "link//"}) {
+        for (bool recursive : {true, false}) {
+            SCOPED_TRACE(std::string(form) + (recursive ? " recursive" : ""));
+            TempDir dir;
+            std::filesystem::create_directories(dir / "keep");
+            write_file(dir / "keep" / "precious", std::string_view("keep me"));
+            std::filesystem::create_directory_symlink(dir / "keep", dir / "link");
+            std::string path = (dir.path() / "").string() + form;
+            Answer answer = host.call("plugin:fs|remove",
+                                      {{"path", path}, {"options", {{"recursive", recursive}}}});
+            EXPECT_TRUE(answer.ok) << answer.json;
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "link")));
+            EXPECT_EQ(read_file(dir / "keep" / "precious").size(), 7u);
+        }
+    }
+}
+
+TEST_F(PluginTest, RecursiveRemoveNeverFollowsALinkInsideTheFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "keep");
+    std::filesystem::create_directories(dir / "doomed" / "deep");
+    write_file(dir / "keep" / "precious", std::string_view("keep me"));
+    write_file(dir / "doomed" / "deep" / "file", std::string_view("x"));
+    std::filesystem::create_directory_symlink(dir / "keep", dir / "doomed" / "deep" / "link");
+    std::filesystem::create_symlink(dir / "keep" / "precious", dir / "doomed" / "file-link");
+    Answer answer = host.call("plugin:fs|remove", {{"path", (dir / "doomed").string()},
+                                                   {"options", {{"recursive", true}}}});
+    EXPECT_TRUE(answer.ok) << answer.json;
+    EXPECT_FALSE(std::filesystem::exists(dir / "doomed"));
+    EXPECT_EQ(read_file(dir / "keep" / "precious").size(), 7u);
+
+    // Failures are reported as they are.
+    Answer missing = host.call("plugin:fs|remove", {{"path", (dir / "doomed").string()}});
+    EXPECT_EQ(text_of(missing), "failed to remove at path: " + (dir / "doomed").string() +
+                                    " with error: No such file or directory (os error 2)");
+    Answer full = host.call("plugin:fs|remove", {{"path", (dir / "keep").string()}});
+    EXPECT_EQ(text_of(full), "failed to remove at path: " + (dir / "keep").string() +
+                                 " with error: Directory not empty (os error 39)");
+}
+
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(PluginTest, APageHoldsAtMostSixtyFourOpenFiles) {
+    TempDir dir;
+    std::string file = (dir / "a.txt").string();
+    write_file(file, std::string_view(""));
+    std::vector<int> rids;
+    for (int i = 0; i < 64; ++i) {
+        Answer opened = host.call("plugin:fs|open", {{"path", file}});
+        ASSERT_TRUE(opened.ok) << i << " " << opened.json;
+        rids.push_back(std::stoi(opened.json));
+    }
+    std::size_t before = open_descriptors();
+    Answer refused = host.call("plugin:fs|open", {{"path", file}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(text_of(refused), "this page holds 64 open handles, the most it may: close one "
+                                "with plugin:resources|close first");
+    EXPECT_EQ(open_descriptors(), before) << "the refused call kept a descriptor";
+    EXPECT_TRUE(host.call("plugin:resources|close", {{"rid", rids.back()}}).ok);
+    EXPECT_TRUE(host.call("plugin:fs|open", {{"path", file}}).ok);
 }
 
 // One call straight to a plug-in with scopes of the test's choosing (the shipped capability

@@ -194,9 +194,7 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "dbus-run-session"}) {
-            if (!have_program(tool)) {
-                GTEST_SKIP() << tool << " is not installed";
-            }
+            BRUMO_REQUIRE_PROGRAM(tool);
         }
         home_ = root_.path() / "home";
         tmp_ = root_.path() / "tmp";
@@ -208,9 +206,8 @@ class WindowTest : public ::testing::Test {
     }
 
     void make_music() {
-        if (!have_program("lame") || !have_program("mid3v2")) {
-            GTEST_SKIP() << "lame and mid3v2 are needed for the test library";
-        }
+        BRUMO_REQUIRE_PROGRAM("lame");
+        BRUMO_REQUIRE_PROGRAM("mid3v2");
         make_library(music_, root_.path());
     }
 
@@ -331,9 +328,7 @@ TEST_F(WindowTest, TheFolderPickerIsAGtkChooser) {
 }
 
 TEST_F(WindowTest, RevealAsksTheFileManagerOverTheSessionBus) {
-    if (!have_program("dbus-monitor")) {
-        GTEST_SKIP() << "dbus-monitor is not installed";
-    }
+    BRUMO_REQUIRE_PROGRAM("dbus-monitor");
     make_music();
     fs::path monitor = root_.path() / "bus.txt";
     Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM, {}, false, monitor);
@@ -480,6 +475,73 @@ TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
     EXPECT_EQ(*code, 0);
 }
 
+TEST_F(WindowTest, HostileCallsNeitherKillNorHoldTheWindow) {
+    fs::path fifo = root_.path() / "fifo";
+    ASSERT_EQ(run_command("mkfifo " + quoted(fifo.string())), 0);
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+
+    // Any script of the page can post a value a hundred thousand levels deep.
+    nlohmann::json deep = brumo.value(
+        "const deep = '['.repeat(100000) + ']'.repeat(100000); const out = []; "
+        "for (const text of ['{\"cmd\":\"plugin:resources|close\",\"args\":{\"rid\":' + deep "
+        "+ '}}', '{\"cmd\":\"plugin:fs|write\",\"args\":{\"rid\":' + deep + ',\"data\":[1]}}']) "
+        "{ out.push(JSON.parse(await window.webkit.messageHandlers.brumo.postMessage(text))); } "
+        "return out;");
+    nlohmann::json refused = {
+        {"ok", false},
+        {"value", "invalid bridge message: arrays and objects nest deeper than 128 levels"}};
+    EXPECT_EQ(deep, (nlohmann::json{refused, refused}));
+    ASSERT_FALSE(brumo.process().wait(100ms).has_value()) << "the window ended";
+
+    // A FIFO nobody opens would hold a call that waits for it, and the window with it.
+    for (const std::string& call :
+         {"window.__BRUMO__.invoke('plugin:fs|open', {path: " + js(fifo.string()) + "})",
+          "window.__BRUMO__.invoke('plugin:fs|open', {path: " + js(fifo.string()) +
+              ", options: {write: true}})",
+          "window.__BRUMO__.invoke('plugin:fs|write_file', {path: " + js(fifo.string()) +
+              ", data: [1]})"}) {
+        EXPECT_EQ(
+            brumo.value("try { await " + call + "; return 'resolved'; } catch (e) { return e; }"),
+            "failed to open file at path: " + fifo.string() +
+                " with error: neither a regular file nor a folder")
+            << call;
+    }
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|is_visible', "
+                          "{label: 'main'});"),
+              true);
+    EXPECT_EQ(log(), startup_entries) << "no panic, nothing else";
+    brumo.process().send_line("close");
+    EXPECT_EQ(brumo.process().wait(30s), std::optional<int>(0));
+}
+
+TEST_F(WindowTest, TheFocusToggleNarrowsTheWindowAndBringsItBackTo1280By800) {
+    if (!BRUMO_PAGE_BUILT) {
+        GTEST_SKIP() << "built without the page (BRUMO_WITH_UI=OFF)";
+    }
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    ASSERT_TRUE(brumo.eventually("document.querySelector('[title=\"集中モード\"]')"));
+    EXPECT_EQ(brumo.value("return [window.innerWidth, window.innerHeight];"),
+              (nlohmann::json{1920, 1080}));
+
+    // The header's toggle, pressed as a click on it; the page resizes its own window.
+    brumo.value("document.querySelector('[title=\"集中モード\"]').click(); return true;");
+    EXPECT_TRUE(brumo.eventually("window.innerWidth === 500 && window.innerHeight === 800"))
+        << brumo.value("return [window.innerWidth, window.innerHeight];");
+    EXPECT_TRUE(brumo.eventually("document.body.innerText.includes('No Selection')"));
+
+    brumo.value("document.querySelector('[title=\"標準モード\"]').click(); return true;");
+    EXPECT_TRUE(brumo.eventually("window.innerWidth === 1280 && window.innerHeight === 800"))
+        << brumo.value("return [window.innerWidth, window.innerHeight];");
+    EXPECT_EQ(brumo.value("return await window.__BRUMO__.invoke('plugin:window|inner_size', "
+                          "{label: 'main'});"),
+              (nlohmann::json{{"width", 1280}, {"height", 800}}));
+    EXPECT_EQ(brumo.value("return !!document.querySelector('[title=\"リスト表示\"]');"), true);
+}
+
 TEST_F(WindowTest, ZoomShortcutsAndDroppedFilesLeaveThePageAsItIs) {
     Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
     ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
@@ -593,6 +655,62 @@ TEST_F(WindowTest, ScreenshotsEveryBackgroundModeAfterAScan) {
         std::string snapped = brumo.snapshot(screenshot_dir() / ("background-" + mode + ".png"));
         EXPECT_TRUE(snapped.starts_with("OK")) << snapped;
     }
+}
+
+// The interface is Japanese: without a font that covers it every character is the same box.
+TEST(Fonts, AFontOnThisMachineCoversJapanese) {
+    std::string families;
+    ASSERT_EQ(run_command("fc-list :lang=ja family", &families), 0)
+        << "fc-list (fontconfig) failed";
+    EXPECT_FALSE(families.empty())
+        << "no font covers Japanese, so the window shows boxes for every Japanese text; install "
+           "fonts-noto-cjk (tools/install-deps.sh does)";
+}
+
+TEST_F(WindowTest, JapaneseTextIsDrawnWithRealGlyphs) {
+    if (!BRUMO_PAGE_BUILT) {
+        GTEST_SKIP() << "built without the page (BRUMO_WITH_UI=OFF)";
+    }
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    // Each character drawn alone in the page's own font: a missing glyph is one box, the same
+    // for every character, while real glyphs differ from each other.
+    nlohmann::json drawn = brumo.value(
+        "const canvas = document.createElement('canvas'); canvas.width = 48; canvas.height = 48;"
+        "const g = canvas.getContext('2d', { willReadFrequently: true });"
+        "g.font = '32px ' + getComputedStyle(document.body).fontFamily;"
+        "const draw = (text) => { g.clearRect(0, 0, 48, 48); g.fillText(text, 4, 36);"
+        "  return Array.from(g.getImageData(0, 0, 48, 48).data).join(','); };"
+        "const shapes = ['再', '生', '中', '音', '楽'].map(draw);"
+        "return { distinct: new Set(shapes).size, blank: shapes.includes(draw('')) };");
+    EXPECT_EQ(drawn["distinct"], 5) << "Japanese characters are drawn as boxes: " << drawn.dump();
+    EXPECT_EQ(drawn["blank"], false) << drawn.dump();
+    // For the eye: the page's own Japanese texts, once painted.
+    ASSERT_TRUE(brumo.eventually("document.body.innerText.includes('曲が選択されていません')"));
+    std::this_thread::sleep_for(1s);
+    std::string snapped = brumo.snapshot(screenshot_dir() / "japanese-text.png");
+    EXPECT_TRUE(snapped.starts_with("OK")) << snapped;
+}
+
+// The framework calls the setup hook once per process, not once per page load.
+TEST_F(WindowTest, AReloadDoesNotRunTheSetupHookAgain) {
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    for (int i = 0; i < 2; ++i) {
+        brumo.value("window.__reloaded = true; setTimeout(() => location.reload(), 0); "
+                    "return true;");
+        ASSERT_TRUE(brumo.eventually("document.readyState === 'complete' && window.__BRUMO__ && "
+                                     "!window.__reloaded"));
+    }
+    // A round trip through the bridge after the reloads: the page is live and served.
+    EXPECT_EQ(brumo.eval("await window.__BRUMO__.invoke('log_to_file', { msg: 'after' }); "
+                         "return 1;"),
+              "OK 1");
+    EXPECT_EQ(log(), startup_entries + "FRONTEND: after\n");
+    const auto lines = brumo.process().stdout_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "BRUMO: SETUP COMPLETE"), 1);
 }
 
 struct FailedStart {

@@ -56,6 +56,10 @@ test("the page loads from the asset table with the bridge in place", async ({ pa
   expect(shell.headers()["content-type"]).toContain("text/html");
   expect(await shell.text()).toContain('<div id="root"></div>');
   expect(errors).toEqual([]);
+  // Without the secret (another user of the machine has only the port) there is nothing.
+  const bare = await fetch(new URL("/", host.url));
+  expect(bare.status).toBe(403);
+  expect(await bare.text()).not.toContain(host.token);
 });
 
 test("each own command works through the host", async ({ page, host }) => {
@@ -289,4 +293,22 @@ test.describe("as an unprivileged user", () => {
     });
     expect(host.crashLog()).toContain("DEBUG: Command read_audio_file called for: ");
   });
+});
+
+test("the host never acts with root's rights", async ({ page, host }) => {
+  test.skip(process.getuid?.() !== 0, "only root has rights beyond a user's");
+  // Files of root's that a user may not read or write.
+  const unreadable = path.join(host.tmpDir, "root-only.txt");
+  const unwritable = path.join(host.tmpDir, "root-owned.txt");
+  fs.writeFileSync(unreadable, "secret", { mode: 0o600 });
+  fs.writeFileSync(unwritable, "keep", { mode: 0o644 });
+  expect(await call(page, "plugin:fs|read_file", { path: unreadable })).toEqual({
+    ok: false,
+    value: `failed to read file at path: ${unreadable} with error: Permission denied (os error 13)`,
+  });
+  expect(await call(page, "plugin:fs|write_file", { path: unwritable, data: [120] })).toEqual({
+    ok: false,
+    value: `failed to open file at path: ${unwritable} with error: Permission denied (os error 13)`,
+  });
+  expect(fs.readFileSync(unwritable, "utf8")).toBe("keep");
 });

@@ -12,7 +12,10 @@ test("an uncaught error reaches the console, the diagnostics log and one message
   await expect
     .poll(async () => (await host.messages()).map((m) => m.message))
     .toEqual([expect.stringMatching(/^JS Error: Uncaught Error: boom in a handler at \d+:\d+\nError: boom in a handler/)]);
-  expect(consoleErrors.some((e) => e.startsWith("JS Error: Uncaught Error: boom in a handler"))).toBe(true);
+  // The console reaches the test over another channel than the host's requests: wait for it.
+  await expect
+    .poll(() => consoleErrors.some((e) => e.startsWith("JS Error: Uncaught Error: boom in a handler")))
+    .toBe(true);
   // The page goes on working.
   await page.getByTitle("設定").click();
   await expect(page.getByRole("dialog", { name: "アプリケーション設定" })).toBeVisible();
@@ -42,4 +45,24 @@ test("focus mode asks for the narrow window and shows the focus view; leaving as
       { label: "main", value: { Logical: { width: 500, height: 800 } } },
       { label: "main", value: { Logical: { width: 1280, height: 800 } } },
     ]);
+});
+
+test("a refused resize: the layout switches all the same and the refusal shows in a message box", async ({ page, host }) => {
+  await page.route("**/__brumo__/invoke", async (route) => {
+    if (route.request().postDataJSON().cmd === "plugin:window|set_size") {
+      await route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: false, value: "the window cannot be resized" }) });
+    } else {
+      await route.continue();
+    }
+  });
+  await page.getByTitle("集中モード").click();
+  await expect(page.getByText("No Selection")).toBeVisible();
+  await expect
+    .poll(async () => (await host.messages()).map((m) => m.message))
+    .toEqual(["Unhandled Promise: the window cannot be resized"]);
+  // Pressed again, the toggle switches back and asks again.
+  await page.getByTitle("標準モード").click();
+  await expect(page.getByTitle("リスト表示")).toBeVisible();
+  await expect.poll(async () => (await host.messages()).length).toBe(2);
+  expect((await host.calls()).filter((c) => c.key === "plugin:window|set_size")).toEqual([]);
 });

@@ -120,6 +120,85 @@ test.describe("editing", () => {
     await expect(dialog).toBeHidden();
     expect(fs.readFileSync(host.file("untagged.mp3")).equals(before)).toBe(true);
   });
+  test("a year beyond 32 bits is refused before the rename; corrected, the save goes through", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    const before = fs.readFileSync(host.file("untagged.mp3"));
+    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    await dialog.getByLabel("ファイル名").fill("Renamed.mp3");
+    await dialog.getByLabel("タイトル").fill("Kept");
+    await dialog.getByLabel("リリース年").fill("99999999999");
+    await dialog.getByRole("button", { name: "保存する" }).click();
+    await expect(status(page)).toHaveText("更新失敗: リリース年が範囲外です");
+    expect(fs.existsSync(host.file("Renamed.mp3"))).toBe(false);
+    expect(fs.readFileSync(host.file("untagged.mp3")).equals(before)).toBe(true);
+
+    await dialog.getByLabel("リリース年").fill("2147483647");
+    await dialog.getByRole("button", { name: "保存する" }).click();
+    await expect(dialog).toBeHidden();
+    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+    await expect(row(page, "Renamed.mp3").locator("td").nth(1)).toHaveText("Kept");
+    expect(fs.existsSync(host.file("untagged.mp3"))).toBe(false);
+  });
+
+  test("when the tag write fails after the rename, saving again writes the tags to the renamed file", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    // The host refuses the first tag write, as a file that cannot be written would.
+    let refused = 0;
+    await page.route("**/__brumo__/invoke", async (route) => {
+      if (route.request().postDataJSON().cmd === "update_mp3_metadata" && refused++ === 0) {
+        await route.fulfill({ contentType: "application/json", body: JSON.stringify({ ok: false, value: "書き込めませんでした" }) });
+      } else {
+        await route.continue();
+      }
+    });
+    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    await dialog.getByLabel("ファイル名").fill("Renamed.mp3");
+    await dialog.getByLabel("タイトル").fill("Second try");
+    await dialog.getByRole("button", { name: "保存する" }).click();
+    await expect(status(page)).toHaveText("更新失敗: 書き込めませんでした");
+    expect(fs.existsSync(host.file("Renamed.mp3"))).toBe(true);
+    // The list already names the file where it now is.
+    await expect(row(page, "Renamed.mp3")).toHaveAttribute("data-path", fs.realpathSync(host.file("Renamed.mp3")));
+    await expect(row(page, "untagged.mp3")).toHaveCount(0);
+    await expect(dialog.getByLabel("タイトル")).toHaveValue("Second try");
+
+    await dialog.getByRole("button", { name: "保存する" }).click();
+    await expect(dialog).toBeHidden();
+    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+    await expect(row(page, "Renamed.mp3").locator("td").nth(1)).toHaveText("Second try");
+  });
+
+  test("two quick presses on save rename, write and rescan once", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    const commands: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/__brumo__/invoke")) commands.push(request.postDataJSON().cmd);
+    });
+    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    await dialog.getByLabel("ファイル名").fill("Once.mp3");
+    await dialog.getByRole("button", { name: "保存する" }).dblclick();
+    await expect(dialog).toBeHidden();
+    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+    await page.waitForTimeout(500);
+    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+    expect(commands).toEqual(["rename_mp3_file", "update_mp3_metadata", "get_mp3_metadata"]);
+    expect(fs.existsSync(host.file("Once.mp3"))).toBe(true);
+  });
+
+  test("a press outside the editor cancels it", async ({ page, host }) => {
+    await chooseFolder(page, host, host.musicDir, 3);
+    const before = fs.readFileSync(host.file("untagged.mp3"));
+    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    await dialog.getByLabel("タイトル").fill("never saved");
+    await page.mouse.click(10, 400);
+    await expect(dialog).toBeHidden();
+    expect(fs.readFileSync(host.file("untagged.mp3")).equals(before)).toBe(true);
+    await expect(row(page, "untagged.mp3").locator("td").nth(1)).toHaveText("-");
+  });
 });
 
 test("the album-art grid shows a tile per file, with its cover, and selects from it", async ({ page, host }) => {

@@ -51,7 +51,11 @@ export interface HostCall {
 }
 
 export interface TestHost {
-  /** The page's address ("http://127.0.0.1:PORT/"). */
+  /**
+   * The page's address with the host's per-run secret ("http://127.0.0.1:PORT/?brumo-secret=…"),
+   * as the host printed it to us alone. Without the secret the host serves nothing; the page
+   * it serves sets a cookie, so the page's own requests (assets, a reload) carry it too.
+   */
   url: string;
   /** The per-run token the bridge requires (the page's host script carries it). */
   token: string;
@@ -214,9 +218,10 @@ async function stopHost(started: Started): Promise<void> {
 type Fixtures = {
   library: Mp3Spec[];
   /**
-   * Run the host as the user "nobody" when the tests run as root, so that permission bits
-   * stop it as they stop a user (a file without read permission is then really locked).
-   * The test folder is handed to "nobody".
+   * Says that a spec relies on permission bits stopping the host (a file without read
+   * permission is then really locked). The host never runs as root, whatever this says: when
+   * the tests run as root it runs as the user "nobody", and the test folder is handed to
+   * "nobody", so that its page acts with no more rights than a user's.
    */
   unprivileged: boolean;
   host: TestHost;
@@ -238,7 +243,7 @@ export const test = base.extend<Fixtures>({
   library: [defaultLibrary, { option: true }],
   unprivileged: [false, { option: true }],
 
-  host: async ({ library, unprivileged }, use) => {
+  host: async ({ library }, use) => {
     const program = process.env.BRUMO_TEST_HOST;
     if (!program) throw new Error("BRUMO_TEST_HOST must name the brumo-test-host program");
     requireTool("lame");
@@ -251,7 +256,7 @@ export const test = base.extend<Fixtures>({
     fs.mkdirSync(tmpDir);
     for (const spec of library) writeMp3(musicDir, spec);
 
-    const owner = unprivileged && process.getuid?.() === 0 ? nobody() : null;
+    const owner = process.getuid?.() === 0 ? nobody() : null;
     const command = [program];
     if (owner) {
       requireTool("setpriv");

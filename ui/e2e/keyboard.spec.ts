@@ -12,10 +12,41 @@ test("Ctrl+F focuses the search box from anywhere, Ctrl+Shift+F does not", async
   await page.keyboard.press("Control+f");
   await expect(search).toBeFocused();
 
-  // Also from another text field: the settings dialog's folder field.
+  // Meta+F as well, from wherever the focus is.
   await search.blur();
   await page.keyboard.press("Meta+f");
   await expect(search).toBeFocused();
+});
+
+test("Ctrl+F inside another text field is taken by the page; the modal editor keeps the focus", async ({ page, host }) => {
+  await chooseFolder(page, host, host.musicDir, 3);
+  await row(page, "untagged.mp3").getByTitle("タグを編集").click();
+  const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+  const title = dialog.getByLabel("タイトル");
+  await title.click();
+  await page.keyboard.type("abc");
+  // Read after the page's own listener, which was added first.
+  await page.evaluate(() => {
+    window.addEventListener("keydown", (e) => {
+      if (e.key === "f") (window as unknown as { cancelled: boolean }).cancelled = e.defaultPrevented;
+    });
+  });
+  await page.keyboard.press("Control+f");
+  await expect.poll(() => page.evaluate(() => (window as unknown as { cancelled?: boolean }).cancelled)).toBe(true);
+  // The field got no "f", and the dialog, being modal, holds on to the focus.
+  await expect(title).toHaveValue("abc");
+  await expect(title).toBeFocused();
+  await expect(dialog).toBeVisible();
+
+  await page.keyboard.press("Escape");
+  await expect(dialog).toBeHidden();
+  await page.keyboard.press("Control+f");
+  await expect(page.locator("#search-input")).toBeFocused();
+  // From the search box's own text the shortcut keeps the text and the focus.
+  await page.keyboard.type("un");
+  await page.keyboard.press("Control+f");
+  await expect(page.locator("#search-input")).toHaveValue("un");
+  await expect(page.locator("#search-input")).toBeFocused();
 });
 
 test("the shortcut's default action is cancelled, Ctrl+Shift+F keeps its own", async ({ page }) => {

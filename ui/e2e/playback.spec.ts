@@ -73,9 +73,11 @@ test("A-B repeat jumps back to A, the waveform is drawn, and the marks clear", a
   await page.getByRole("button", { name: "A", exact: true }).click();
   await expect(status(page)).toHaveText("点Aを設定しました");
   await expect.poll(() => audioTime(page)).toBeGreaterThan(2.5);
+  // Read before the press: B takes the last reported position, at most this one, and the
+  // first jump back to A may come right after the press.
+  const b = await audioTime(page);
   await page.getByRole("button", { name: "B", exact: true }).click();
   await expect(status(page)).toHaveText("点Bを設定しました");
-  const b = await audioTime(page);
   // From now on playback stays between the marks.
   for (let i = 0; i < 8; i++) {
     await page.waitForTimeout(250);

@@ -82,3 +82,57 @@ test("the folder field reads the placeholder until a folder is chosen", async ({
   await expect(dialog.getByTestId("settings-folder")).toHaveValue("フォルダが選択されていません");
   await expect(status(page)).toHaveCount(0);
 });
+
+test("the waveform-visibility slider saves and rescans at every step; its ends read 10% and 100%", async ({ page, host }) => {
+  await chooseFolder(page, host, host.musicDir, 3);
+  const scans = () => host.crashLog().split("DEBUG: Command get_mp3_metadata called with path: ").length - 1;
+  const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem("brumo-settings")!).waveformOpacity);
+  const dialog = await openSettings(page);
+  const slider = dialog.getByTestId("opacity-slider").getByRole("slider");
+  const label = dialog.getByText(/^\d+%$/);
+  await expect(label).toHaveText("50%");
+
+  let before = scans();
+  await slider.press("ArrowRight");
+  await expect(label).toHaveText("55%");
+  expect(await stored()).toBe(0.55);
+  await expect.poll(scans).toBe(before + 1);
+  await slider.press("ArrowRight");
+  await expect(label).toHaveText("60%");
+  expect(await stored()).toBe(0.6);
+  await expect.poll(scans).toBe(before + 2);
+
+  for (const [key, text, value] of [
+    ["End", "100%", 1],
+    ["Home", "10%", 0.1],
+  ] as const) {
+    before = scans();
+    await slider.press(key);
+    await expect(label).toHaveText(text);
+    expect(await stored()).toBe(value);
+    await expect.poll(scans).toBe(before + 1);
+  }
+  // A drag passes several steps and saves each one it passes.
+  before = scans();
+  const box = (await dialog.getByTestId("opacity-slider").boundingBox())!;
+  await page.mouse.move(box.x + 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+  await expect.poll(scans).toBeGreaterThan(before + 1);
+  expect(await stored()).toBeCloseTo(0.55, 1);
+  await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
+});
+
+test("a stored folder that is no text leaves the page working, with no folder", async ({ page }) => {
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.evaluate(() => localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: { x: 1 }, theme: "rose" })));
+  await page.reload();
+  await expect(page.locator("#search-input")).toBeVisible();
+  await expect(page.locator("body")).toHaveAttribute("data-theme", "rose");
+  await expect(status(page)).toHaveCount(0);
+  const dialog = await openSettings(page);
+  await expect(dialog.getByTestId("settings-folder")).toHaveValue("フォルダが選択されていません");
+  expect(errors).toEqual([]);
+});

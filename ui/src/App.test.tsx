@@ -260,4 +260,231 @@ describe("App", () => {
     expect(audio.currentTime).toBe(0);
     expect(screen.getByTestId("time-current").textContent).toBe("0:00");
   });
+
+  // ---- saving the editor -----------------------------------------------------------------
+
+  const openEditor = async (filename: string) => {
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.click(document.querySelector(`tbody tr[data-path="/music/${filename}"] [title="タグを編集"]`)!);
+  };
+
+  it("a year beyond 32 bits is refused before the rename: nothing is renamed or written", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    const calls = fakeHost({ get_mp3_metadata: () => library() });
+    render(<App />);
+    await openEditor("b.mp3");
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c.mp3" } });
+    fireEvent.change(screen.getByLabelText("リリース年"), { target: { value: "99999999999" } });
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: リリース年が範囲外です"));
+    expect(calls.map(([key]) => key)).toEqual(["get_mp3_metadata"]);
+    // The editor keeps the edits for a correction.
+    expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");
+  });
+
+  it("after a rename whose tag write failed, the editor and the list follow the new path; saving again writes there", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    let failUpdate = true;
+    const calls = fakeHost({
+      get_mp3_metadata: () => library(),
+      get_mp3_artwork: () => null,
+      rename_mp3_file: () => "/music/c.mp3",
+      update_mp3_metadata: () => (failUpdate ? Promise.reject("ファイルに書き込めません") : null),
+    });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<App />);
+    await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+    fireEvent.click(screen.getByText("b.mp3").closest("tr")!);
+    await waitFor(() => expect(screen.getByTestId("player-title").textContent).toBe("Bee"));
+    await openEditor("b.mp3");
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c.mp3" } });
+    fireEvent.change(screen.getByLabelText("タイトル"), { target: { value: "Edited" } });
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: ファイルに書き込めません"));
+    // The row and the selection now name the file where it is; the edits stay in the editor.
+    expect(document.querySelector('tbody tr[data-path="/music/c.mp3"]')).not.toBeNull();
+    expect(document.querySelector('tbody tr[data-path="/music/b.mp3"]')).toBeNull();
+    expect(screen.getByTestId("details-panel").textContent).toContain("/music/c.mp3");
+    expect((screen.getByLabelText("タイトル") as HTMLInputElement).value).toBe("Edited");
+
+    failUpdate = false;
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() => expect(screen.queryByText("メタデータの編集")).toBeNull());
+    const keys = calls.map(([key]) => key).filter((key) => key !== "get_mp3_artwork");
+    expect(keys).toEqual([
+      "get_mp3_metadata",
+      "rename_mp3_file",
+      "update_mp3_metadata",
+      "update_mp3_metadata",
+      "get_mp3_metadata",
+    ]);
+    const updates = calls.filter(([key]) => key === "update_mp3_metadata");
+    expect(updates[1][1]).toEqual({
+      path: "/music/c.mp3",
+      metadata: { ...library()[0], path: "/music/c.mp3", filename: "c.mp3", title: "Edited" },
+    });
+  });
+
+  it("the save button is disabled while a save runs: two quick presses rename once", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    let finishRename: (path: string) => void = () => {};
+    const calls = fakeHost({
+      get_mp3_metadata: () => library(),
+      rename_mp3_file: () => new Promise((resolve) => (finishRename = resolve)),
+      update_mp3_metadata: () => null,
+    });
+    render(<App />);
+    await openEditor("b.mp3");
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c.mp3" } });
+    const save = screen.getByText("保存する");
+    fireEvent.click(save);
+    fireEvent.click(save);
+    await waitFor(() => expect(calls.filter(([key]) => key === "rename_mp3_file")).toHaveLength(1));
+    expect((save as HTMLButtonElement).disabled).toBe(true);
+    await act(async () => finishRename("/music/c.mp3"));
+    await waitFor(() => expect(screen.queryByText("メタデータの編集")).toBeNull());
+    expect(calls.map(([key]) => key)).toEqual(["get_mp3_metadata", "rename_mp3_file", "update_mp3_metadata", "get_mp3_metadata"]);
+  });
+
+  it("a failed save gives the button back", async () => {
+    localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+    fakeHost({ get_mp3_metadata: () => library(), update_mp3_metadata: () => Promise.reject("denied") });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<App />);
+    await openEditor("a.mp3");
+    fireEvent.click(screen.getByText("保存する"));
+    await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: denied"));
+    expect((screen.getByText("保存する") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  // ---- stored settings ------------------------------------------------------------------
+
+  it.each([['{"defaultFolder":{"x":1}}'], ['{"defaultFolder":5}'], ['{"defaultFolder":["/music"]}']])(
+    "a stored folder that is no text (%s) counts as none: the page draws, scans nothing",
+    async (stored) => {
+      localStorage.setItem("brumo-settings", stored);
+      const calls = fakeHost({});
+      render(<App />);
+      await act(async () => {});
+      expect(screen.getByPlaceholderText("ライブラリを検索...")).toBeTruthy();
+      expect(calls).toEqual([]);
+      fireEvent.click(screen.getByTitle("設定"));
+      expect((screen.getByTestId("settings-folder") as HTMLInputElement).value).toBe("フォルダが選択されていません");
+    },
+  );
+
+  // ---- A-B repeat ------------------------------------------------------------------------
+
+  describe("A-B repeat", () => {
+    /** The page with one file loaded; `at` moves the element and reports a time update. */
+    const loaded = async () => {
+      localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+      const calls = fakeHost({
+        get_mp3_metadata: () => library(),
+        get_mp3_artwork: () => null,
+        read_audio_file: () => "AAAA",
+      });
+      // jsdom has no Web Audio: the waveform reports that it cannot decode.
+      vi.spyOn(console, "error").mockImplementation(() => {});
+      render(<App />);
+      await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+      const audio = document.querySelector("audio")!;
+      const at = (seconds: number) => {
+        audio.currentTime = seconds;
+        fireEvent.timeUpdate(audio);
+      };
+      const press = (name: "A" | "B") => fireEvent.click(screen.getByRole("button", { name }));
+      const isSet = (name: "A" | "B") => screen.getByRole("button", { name }).className.includes("bg-secondary");
+      const messages = () => calls.filter(([key]) => key === "plugin:dialog|message").map(([, args]) => args.message);
+      return { audio, at, press, isSet, messages };
+    };
+
+    it.each([
+      { name: "B at A's position is refused", steps: [[5, "A"], [5, "B"]], a: true, b: false, refused: true },
+      { name: "B before A is refused", steps: [[5, "A"], [3, "B"]], a: true, b: false, refused: true },
+      { name: "B without A is kept", steps: [[5, "B"]], a: false, b: true, refused: false },
+      { name: "A at B drops B", steps: [[8, "B"], [8, "A"]], a: true, b: false, refused: false },
+      { name: "A after B drops B", steps: [[8, "B"], [9, "A"]], a: true, b: false, refused: false },
+      { name: "A before B keeps B", steps: [[8, "B"], [2, "A"]], a: true, b: true, refused: false },
+    ] as const)("$name", async ({ steps, a, b, refused }) => {
+      const page = await loaded();
+      let lastStatus = "";
+      for (const [seconds, mark] of steps) {
+        page.at(seconds);
+        page.press(mark);
+        const text = screen.getByTestId("status-message").textContent!;
+        if (refused && mark === "B") expect(text).toBe(lastStatus);
+        lastStatus = text;
+      }
+      expect(page.isSet("A")).toBe(a);
+      expect(page.isSet("B")).toBe(b);
+      expect(screen.queryByRole("button", { name: "解除" })).not.toBeNull();
+      await waitFor(() => expect(page.messages()).toEqual(refused ? ["点Bは点Aより後である必要があります"] : []));
+    });
+
+    it("jumps back to A at B only while both are set", async () => {
+      const page = await loaded();
+      page.at(9);
+      page.press("B");
+      page.at(9.5);
+      expect(page.audio.currentTime).toBe(9.5);
+      page.at(2);
+      page.press("A");
+      page.at(9);
+      expect(page.audio.currentTime).toBe(2);
+      fireEvent.click(screen.getByRole("button", { name: "解除" }));
+      expect(screen.getByTestId("status-message").textContent).toBe("A-Bリピートを解除しました");
+      expect(screen.queryByRole("button", { name: "解除" })).toBeNull();
+      page.at(9.5);
+      expect(page.audio.currentTime).toBe(9.5);
+    });
+
+    it("a new load clears both marks once the file is read", async () => {
+      const page = await loaded();
+      page.at(1);
+      page.press("A");
+      page.at(4);
+      page.press("B");
+      fireEvent.doubleClick(screen.getByText("a.mp3").closest("tr")!);
+      await waitFor(() => expect(screen.queryByRole("button", { name: "解除" })).toBeNull());
+      expect(page.isSet("A")).toBe(false);
+      expect(page.isSet("B")).toBe(false);
+    });
+
+    it("before any file is loaded, A takes the position 0", async () => {
+      const page = await loaded();
+      page.press("A");
+      page.at(0);
+      page.press("B");
+      await waitFor(() => expect(page.messages()).toEqual(["点Bは点Aより後である必要があります"]));
+    });
+  });
+
+  // ---- focus mode ------------------------------------------------------------------------
+
+  it("focus mode narrows the player bar, hides its A-B and filter controls and keeps their state", async () => {
+    fakeHost({});
+    render(<App />);
+    const footer = document.querySelector("footer")!;
+    const volumeIcon = () => footer.querySelector(".lucide-volume-2")!.parentElement!;
+    fireEvent.click(screen.getByRole("button", { name: "A" }));
+    fireEvent.click(screen.getByText("BYPASS"));
+    expect(footer.className).toContain("px-10");
+    expect(volumeIcon().className).toContain("w-[180px]");
+
+    fireEvent.click(screen.getByTitle("集中モード"));
+    expect(footer.className).toContain("px-6");
+    expect(footer.className).not.toContain("px-10");
+    expect(screen.queryByRole("button", { name: "A" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "解除" })).toBeNull();
+    expect(screen.queryByText("Filter System")).toBeNull();
+    expect(volumeIcon().className).toContain("w-24");
+    expect(screen.getByRole("button", { name: "play/pause" }).parentElement!.parentElement!.className).toContain("flex-1");
+
+    fireEvent.click(screen.getByTitle("標準モード"));
+    expect(footer.className).toContain("px-10");
+    expect(screen.getByRole("button", { name: "A" }).className).toContain("bg-secondary");
+    expect(screen.getByText("ACTIVE")).toBeTruthy();
+    expect(volumeIcon().className).toContain("w-[180px]");
+  });
 });

@@ -24,6 +24,7 @@ import { cssUrl } from "./lib/cssUrl";
 import { errorText } from "./lib/errorText";
 import { libraryStats as computeLibraryStats } from "./lib/libraryStats";
 import { mediaErrorText, UNSUPPORTED_MEDIA_ALERT } from "./lib/media";
+import { metadataRefusal } from "./lib/metadataCheck";
 import { filterFiles, nextSort, sortFiles } from "./lib/search";
 import { hasFolder, loadSettings, storeSettings, type AppSettings } from "./lib/settings";
 import { getTagStatus } from "./lib/tagStatus";
@@ -115,13 +116,31 @@ export default function App() {
     }
   };
 
+  // The file now lives at `to`: the editor, the list and the selection follow it, so that
+  // saving again writes the tags there instead of renaming a file that is gone.
+  const followRename = (from: string, to: string, filename: string) => {
+    const moved = <T extends Mp3Metadata | null>(file: T): T =>
+      file && file.path === from ? { ...file, path: to, filename } : file;
+    setEditingFile((current) => (current && current.path === from ? { ...current, path: to } : current));
+    setFiles((list) => list.map(moved));
+    setSelectedFile(moved);
+  };
+
   const handleSaveMetadata = async (edited: Mp3Metadata) => {
+    // A record the tag update would refuse is refused before the rename, which it would follow.
+    const refusal = metadataRefusal(edited);
+    if (refusal) {
+      setStatusMessage(`更新失敗: ${refusal}`);
+      return;
+    }
+    let target = edited.path;
+    let renamed = false;
     try {
       const scanned = files.find((f) => f.path === edited.path);
-      let target = edited.path;
       if (scanned && scanned.filename !== edited.filename) {
         setStatusMessage("リネーム中...");
         target = await renameMp3File(edited.path, edited.filename);
+        renamed = true;
       }
       await updateMp3Metadata(target, edited);
       setStatusMessage("更新が完了しました");
@@ -130,6 +149,7 @@ export default function App() {
     } catch (error) {
       console.error(error);
       setStatusMessage(`更新失敗: ${errorText(error)}`);
+      if (renamed) followRename(edited.path, target, edited.filename);
     }
   };
 
@@ -153,6 +173,16 @@ export default function App() {
 
   // ---- playback ------------------------------------------------------------------
 
+  // The graph's context is made at page start, before any gesture. Where the browser wants
+  // one first, the context stays suspended and the element, heard only through it, stands
+  // still while it claims to play; every start resumes it.
+  const resumeAudioGraph = () => {
+    const context = audioContextRef.current;
+    if (context && context.state === "suspended") {
+      context.resume().catch((error) => console.error("Resuming the audio graph failed:", error));
+    }
+  };
+
   const playFile = async (file: Mp3Metadata) => {
     console.log("BRUMO: Starting playback for", file.filename);
     if (file.is_locked) {
@@ -160,6 +190,8 @@ export default function App() {
       showMessage("ファイルが他のプログラムによってロックされているため、再生できません。");
       return;
     }
+    // Still inside the user's gesture here.
+    resumeAudioGraph();
     void selectFile(file);
     setShowDetails(true);
     setStatusMessage("読み込み中...");
@@ -180,8 +212,7 @@ export default function App() {
 
   const togglePlay = async () => {
     if (audioSrc === null) return;
-    const context = audioContextRef.current;
-    if (context && context.state === "suspended") void context.resume();
+    resumeAudioGraph();
     const audio = audioRef.current;
     if (!audio) return;
     if (isPlaying) {
@@ -215,7 +246,8 @@ export default function App() {
   const handleSeek = (values: number[]) => {
     const v = values[0];
     const audio = audioRef.current;
-    if (!audio) return;
+    // The element throws on a position that is not a finite number.
+    if (!audio || !Number.isFinite(v)) return;
     audio.currentTime = v;
     setCurrentTime(v);
   };
@@ -351,6 +383,7 @@ export default function App() {
     }
     console.log("Audio source changed:", audioSrc);
     const start = () => {
+      resumeAudioGraph();
       const promise = audio.play();
       playPromiseRef.current = promise;
       promise.then(
@@ -519,7 +552,7 @@ export default function App() {
       {editingFile ? (
         <MetadataEditorDialog
           file={editingFile}
-          onSave={(record) => void handleSaveMetadata(record)}
+          onSave={handleSaveMetadata}
           onCancel={() => setEditingFile(null)}
           onChange={setEditingFile}
         />

@@ -24,6 +24,11 @@ inline Error no_tag() {
 inline Error insufficient_data() {
     return parsing("Insufficient data to decode bytes");
 }
+// What a save refuses: a tag region that holds bytes other than frames and zero padding, which
+// rewriting the region would lose.
+inline Error not_frames_or_padding() {
+    return parsing("tag holds bytes that are neither frames nor padding");
+}
 inline Error delimiter_not_found() {
     return parsing("delimiter not found");
 }

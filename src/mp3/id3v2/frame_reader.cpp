@@ -169,24 +169,20 @@ std::expected<std::optional<Frame>, Error> read_frame(TagBody& body, const Locat
     return frame;
 }
 
-enum class WalkEnd { Clean, Junk, Overrun };
+// How a walk ended: at the end of the body or at padding that is zeros to the end (Clean); at
+// bytes that are no frame header (Junk), among them what follows a tag in a file (AfterTag); at
+// padding with something else after it (JunkAfterPadding); at a frame that claims more than the
+// body holds (Overrun).
+enum class WalkEnd { Clean, Junk, AfterTag, JunkAfterPadding, Overrun };
 
-// True when every byte from `pos` to the end of the body is zero.
-std::expected<bool, Error> zeros_to_end(TagBody& body, std::uint64_t pos) {
-    constexpr std::size_t chunk = 64 * 1024;
-    while (pos < body.size()) {
-        const auto length =
-            static_cast<std::size_t>(std::min<std::uint64_t>(chunk, body.size() - pos));
-        auto bytes = body.view(pos, length);
-        if (!bytes) {
-            return std::unexpected(bytes.error());
-        }
-        if (std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; })) {
-            return false;
-        }
-        pos += length;
-    }
-    return true;
+// An MPEG frame sync, or the start of another ID3v2 or of an APE tag. `bytes` holds a frame
+// header's worth (six bytes at least).
+bool follows_a_tag(std::span<const std::uint8_t> bytes) {
+    auto starts_with = [&](std::string_view text) {
+        return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
+    };
+    return (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) || starts_with("ID3") ||
+           starts_with("APETAGEX");
 }
 
 // A version 2.4 size whose bytes read as a different number when taken as a plain one: then
@@ -219,14 +215,15 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
     // Where the frames stop: the end of the body, or padding. While the size reading is in doubt,
     // padding must be zeros to the end, since a misread size lands inside a frame, where a zero
     // byte is nothing rare; anything else there is junk and lets the other reading be tried.
-    auto stop_at = [&](std::uint64_t pos) -> std::expected<Pass, Error> {
-        if (sizes_in_doubt) {
-            auto zeros = zeros_to_end(body, pos);
+    // A read for a save wants zeros to the end in any case.
+    auto stop_at = [&](std::uint64_t pos, WalkEnd unless_zeros) -> std::expected<Pass, Error> {
+        if (sizes_in_doubt || options.whole_region) {
+            auto zeros = body.zeros_from(pos);
             if (!zeros) {
                 return std::unexpected(zeros.error());
             }
             if (!*zeros) {
-                pass.end = WalkEnd::Junk;
+                pass.end = unless_zeros;
             }
         }
         return std::move(pass);
@@ -238,10 +235,10 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             return std::unexpected(bytes.error());
         }
         if ((*bytes)[0] == 0) {
-            return stop_at(pos); // padding
+            return stop_at(pos, WalkEnd::JunkAfterPadding);
         }
         if (!is_valid_frame_id(bytes->first(id_size))) {
-            pass.end = WalkEnd::Junk;
+            pass.end = follows_a_tag(*bytes) ? WalkEnd::AfterTag : WalkEnd::Junk;
             return pass;
         }
         sizes_in_doubt = sizes_in_doubt || size_in_doubt(*bytes, tag.major);
@@ -263,7 +260,7 @@ std::expected<Pass, Error> run_pass(TagBody& body, std::uint64_t start, const Ta
             pass.frames.add(std::move(**frame));
         }
     }
-    return stop_at(pos);
+    return stop_at(pos, WalkEnd::Junk);
 }
 
 } // namespace
@@ -282,6 +279,13 @@ std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
             return std::unexpected(plain.error());
         }
         if (plain->end == WalkEnd::Clean) {
+            // For a save, a tag whose declared size is too large must be ruled out too: read
+            // right, it stops at its padding or at the audio (or tag) after it, where this
+            // reading stopped, and the plain reading would take those bytes into a frame.
+            if (options.whole_region &&
+                (pass->end == WalkEnd::JunkAfterPadding || pass->end == WalkEnd::AfterTag)) {
+                return std::unexpected(parsing("frame sizes are ambiguous"));
+            }
             pass = std::move(plain);
         }
     }
@@ -290,6 +294,9 @@ std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
     }
     if (pass->error) {
         return std::unexpected(std::move(*pass->error));
+    }
+    if (options.whole_region && pass->end != WalkEnd::Clean) {
+        return std::unexpected(not_frames_or_padding());
     }
     return ReadResult{std::move(pass->frames).take(), pass->has_pictures};
 }

@@ -25,8 +25,8 @@ struct ReadResult {
 // All frames of the body after `start` (the extended header skipped), in the reader's order.
 // The frames are walked and decoded in one forward pass, so a file is read front to back once.
 // Frames end at the end of the body, at padding, or at bytes that are no frame header (junk,
-// taken as padding that was not zeroed); a frame claiming more bytes than the body holds makes
-// the tag unreadable.
+// taken as padding that was not zeroed, unless options.whole_region asks for zeros to the end);
+// a frame claiming more bytes than the body holds makes the tag unreadable.
 std::expected<ReadResult, Error> read_frames(TagBody& body, std::uint64_t start,
                                              const TagHeader& header, const ReadOptions& options);
 

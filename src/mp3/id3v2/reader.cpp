@@ -13,22 +13,67 @@ namespace brumo::id3v2 {
 
 using namespace detail;
 
+namespace {
+
+// An error unless [offset, offset + size) of the source is all zeros.
+std::expected<void, Error> expect_zeros(mp3::ByteSource& source, std::uint64_t offset,
+                                        std::uint64_t size) {
+    auto zeros = TagBody(source, offset, size).zeros_from(0);
+    if (!zeros) {
+        return std::unexpected(zeros.error());
+    }
+    if (!*zeros) {
+        return std::unexpected(not_frames_or_padding());
+    }
+    return {};
+}
+
+// For a save of a container: the writer replaces the whole ID3 chunk and its pad byte, so the
+// chunk must lie inside the file and its pad byte be a pad byte.
+std::expected<void, Error> check_chunk(mp3::ByteSource& source, const Chunk& chunk) {
+    const std::uint64_t end = chunk.data_offset() + chunk.size;
+    if (end > source.size()) {
+        return std::unexpected(parsing("ID3 chunk runs past the end of the file"));
+    }
+    if ((chunk.size & 1) != 0 && end < source.size()) {
+        return expect_zeros(source, end, 1);
+    }
+    return {};
+}
+
+} // namespace
+
 std::expected<Tag, Error> read_tag(mp3::ByteSource& source, const ReadOptions& options) {
     auto container = inspect_container(source);
     if (!container) {
         return std::unexpected(container.error());
     }
+    const bool in_chunk = container->kind != ContainerKind::None;
     std::uint64_t offset = 0;
     std::uint64_t limit = source.size();
-    if (container->kind != ContainerKind::None) {
+    if (in_chunk) {
         if (!container->id3_chunk) {
             return std::unexpected(no_tag());
         }
         offset = container->id3_chunk->data_offset();
         limit = std::min<std::uint64_t>(container->id3_chunk->size, source.size() - offset);
+        if (options.whole_region) {
+            if (auto chunk = check_chunk(source, *container->id3_chunk); !chunk) {
+                return std::unexpected(chunk.error());
+            }
+        }
     }
-    if (limit < header_size) {
+    // A chunk that holds no tag is replaced whole by a save: it may hold nothing but zeros.
+    auto no_tag_here = [&]() -> std::expected<Tag, Error> {
+        if (options.whole_region && in_chunk) {
+            if (auto zeros = expect_zeros(source, offset, limit); !zeros) {
+                return std::unexpected(zeros.error());
+            }
+        }
         return std::unexpected(no_tag());
+    };
+    if (limit < header_size) {
+        return no_tag_here();
     }
     auto header_bytes = source.view(offset, header_size);
     if (!header_bytes) {
@@ -36,7 +81,33 @@ std::expected<Tag, Error> read_tag(mp3::ByteSource& source, const ReadOptions& o
     }
     auto header = parse_header(*header_bytes);
     if (!header) {
+        if (header.error().kind == ErrorKind::NoTag) {
+            return no_tag_here();
+        }
         return std::unexpected(header.error());
+    }
+    if (options.whole_region) {
+        // The size field is all that says where the audio begins; a region the reader would
+        // clip to the file is a size that cannot be right.
+        if (header->total_size() > limit) {
+            return std::unexpected(parsing(in_chunk ? "tag size runs past the end of its chunk"
+                                                    : "tag size runs past the end of the file"));
+        }
+        if (header->footer()) {
+            auto footer = source.view(offset + header_size + header->size, 3);
+            if (!footer) {
+                return std::unexpected(io_error(footer.error()));
+            }
+            if (footer->size() != 3 || !std::equal(footer->begin(), footer->end(), "3DI")) {
+                return std::unexpected(parsing("tag footer is missing"));
+            }
+        }
+        if (in_chunk) {
+            const std::uint64_t tag_end = header->total_size();
+            if (auto zeros = expect_zeros(source, offset + tag_end, limit - tag_end); !zeros) {
+                return std::unexpected(zeros.error());
+            }
+        }
     }
     const std::uint64_t body_size = std::min<std::uint64_t>(header->size, limit - header_size);
     std::optional<TagBody> body;

@@ -16,6 +16,13 @@ struct ReadOptions {
     // False: picture frames are decoded and checked, but their bytes are neither read nor kept
     // (the scan needs only texts). The tag is then marked and cannot be written.
     bool picture_data = true;
+    // True: the read that a save makes before it replaces the old tag region. The tag then fails
+    // (ErrorKind::Parsing) unless every byte of that region was understood: the frames, then
+    // zero padding up to the declared end, a footer where the header announces one, all inside
+    // the file (in a container: the tag, then zeros to the end of its chunk). A chunk without a
+    // tag must hold zeros only. The scan reads leniently and takes junk after the frames for
+    // padding that was not zeroed.
+    bool whole_region = false;
 };
 
 // ErrorKind::NoTag when the source holds no tag where one is looked for; any other error means a

@@ -2,6 +2,7 @@
 
 #include "mp3/id3v2/failures.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brumo::id3v2::detail {
@@ -46,6 +47,23 @@ std::expected<void, Error> TagBody::copy(std::uint64_t offset, std::span<std::ui
         done += *got;
     }
     return {};
+}
+
+std::expected<bool, Error> TagBody::zeros_from(std::uint64_t offset) {
+    constexpr std::size_t chunk = 64 * 1024;
+    while (offset < size_) {
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk, size_ - offset));
+        auto bytes = view(offset, length);
+        if (!bytes) {
+            return std::unexpected(bytes.error());
+        }
+        if (std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; })) {
+            return false;
+        }
+        offset += length;
+    }
+    return true;
 }
 
 } // namespace brumo::id3v2::detail

@@ -27,6 +27,8 @@ class TagBody {
                                                              std::size_t length);
     // Copies [offset, offset + out.size()) into `out`.
     std::expected<void, Error> copy(std::uint64_t offset, std::span<std::uint8_t> out);
+    // True when every byte from `offset` to the end is zero.
+    std::expected<bool, Error> zeros_from(std::uint64_t offset);
 
   private:
     mp3::ByteSource* source_ = nullptr;

@@ -5,6 +5,7 @@
 #include "mp3/id3v2/fields.hpp"
 #include "mp3/id3v2/frame_writer.hpp"
 #include "mp3/id3v2/header.hpp"
+#include "mp3/id3v2/reader.hpp"
 #include "mp3/io/byte_source.hpp"
 #include "platform/platform.hpp"
 
@@ -27,6 +28,13 @@ struct Plan {
     std::vector<std::uint8_t> bytes;
     std::optional<std::uint32_t> form_size;
     bool little_endian = false;
+    // The new tag inside `bytes`.
+    std::size_t tag_at = 0;
+    std::size_t tag_size = 0;
+    // The room the old tag takes, for a rewrite in place: the tag with its padding and the zeros
+    // after it (in a container, the ID3 chunk's data). Empty when there is no old tag.
+    std::uint64_t room_offset = 0;
+    std::uint64_t room = 0;
 };
 
 void put_size_field(std::uint8_t* at, std::uint32_t v, bool little_endian) {
@@ -73,8 +81,10 @@ std::expected<Plan, Error> plan_mp3(mp3::ByteSource& source, std::vector<std::ui
             return std::unexpected(end.error());
         }
         plan.end = *end;
+        plan.room = plan.end;
     }
     plan.bytes = std::move(tag);
+    plan.tag_size = plan.bytes.size();
     return plan;
 }
 
@@ -92,6 +102,8 @@ std::expected<Plan, Error> plan_container(mp3::ByteSource& source, const Contain
         plan.start = chunk.offset;
         plan.end = std::min<std::uint64_t>(chunk.data_offset() + chunk.size + (chunk.size & 1),
                                            source.size());
+        plan.room_offset = chunk.data_offset();
+        plan.room = chunk.size;
     } else {
         // A new chunk at the end of the container's chunks, on an even offset.
         plan.start = plan.end = container.chunks_end;
@@ -103,6 +115,8 @@ std::expected<Plan, Error> plan_container(mp3::ByteSource& source, const Contain
     std::uint8_t size[4];
     put_size_field(size, static_cast<std::uint32_t>(tag.size()), plan.little_endian);
     plan.bytes.insert(plan.bytes.end(), size, size + 4);
+    plan.tag_at = plan.bytes.size();
+    plan.tag_size = tag.size();
     plan.bytes.insert(plan.bytes.end(), tag.begin(), tag.end());
     if (tag.size() % 2 != 0) {
         plan.bytes.push_back(0);
@@ -144,11 +158,8 @@ copy_range(const platform::File& file, platform::ReplacementFile& out, std::uint
 }
 
 std::expected<void, std::error_code>
-write_replacement(const std::filesystem::path& path, const platform::File& file, const Plan& plan) {
-    auto out = platform::ReplacementFile::create_beside(path);
-    if (!out) {
-        return std::unexpected(out.error());
-    }
+write_replacement(platform::ReplacementFile& out, mp3::FileSource& source, const Plan& plan) {
+    const platform::File& file = source.file();
     std::vector<std::uint8_t> buffer(copy_block);
     auto patch_form_size = [&plan](std::uint64_t pos, std::span<std::uint8_t> block) {
         if (!plan.form_size) {
@@ -162,17 +173,43 @@ write_replacement(const std::filesystem::path& path, const platform::File& file,
             }
         }
     };
-    if (auto r = copy_range(file, *out, 0, plan.start, buffer, patch_form_size); !r) {
+    if (auto r = copy_range(file, out, 0, plan.start, buffer, patch_form_size); !r) {
         return r;
     }
-    if (auto r = out->write(plan.bytes); !r) {
+    if (auto r = out.write(plan.bytes); !r) {
         return r;
     }
     auto no_patch = [](std::uint64_t, std::span<std::uint8_t>) {};
-    if (auto r = copy_range(file, *out, plan.end, UINT64_MAX, buffer, no_patch); !r) {
+    if (auto r = copy_range(file, out, plan.end, UINT64_MAX, buffer, no_patch); !r) {
         return r;
     }
-    return out->commit();
+    // Windows renames nothing over a file that is open, not even through this process's own
+    // handle: the original is closed first.
+    source.close();
+    return out.commit();
+}
+
+bool fits_in_place(const Plan& plan) {
+    return plan.room >= header_size && plan.tag_size <= plan.room &&
+           plan.room - header_size <= max_synchsafe32;
+}
+
+// The new tag over the old one's room, padded with zeros to fill it (the padding counted in its
+// size), so that nothing after it moves and the file keeps its length. One write, then a flush:
+// the audio is never touched, but a crash during that write can leave the tag half old, half
+// new.
+std::expected<void, std::error_code> write_in_place(const platform::File& file, const Plan& plan) {
+    const auto tag = std::span(plan.bytes).subspan(plan.tag_at, plan.tag_size);
+    std::vector<std::uint8_t> bytes(tag.begin(), tag.end());
+    bytes.resize(static_cast<std::size_t>(plan.room), 0);
+    TagHeader header;
+    header.size = static_cast<std::uint32_t>(plan.room - header_size);
+    auto head = render_header(header);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    if (auto w = file.write_at(plan.room_offset, bytes); !w) {
+        return w;
+    }
+    return file.sync();
 }
 
 } // namespace
@@ -217,6 +254,11 @@ std::expected<void, Error> write_tag(const std::filesystem::path& path, const Ta
     }
     // The writer inspects and copies through the one handle it opened for writing.
     mp3::FileSource source(std::move(*file), *size);
+    // The old region is replaced whole: refuse when any byte of it is not understood.
+    if (auto old = read_tag(source, {.picture_data = false, .whole_region = true});
+        !old && old.error().kind != ErrorKind::NoTag) {
+        return std::unexpected(old.error());
+    }
     auto container = inspect_container(source);
     if (!container) {
         return std::unexpected(container.error());
@@ -227,9 +269,21 @@ std::expected<void, Error> write_tag(const std::filesystem::path& path, const Ta
     if (!plan) {
         return std::unexpected(plan.error());
     }
-    // Always a whole new file, renamed over the original once complete: an overwrite in place,
-    // even of a region of the same length, can stop half-way and leave a broken tag.
-    if (auto r = write_replacement(path, source.file(), *plan); !r) {
+    // A whole new file, renamed over the original once complete: an overwrite in place, even of
+    // a region of the same length, can stop half-way and leave a broken tag.
+    auto out = platform::ReplacementFile::create_beside(path);
+    if (!out) {
+        // The folder lets this user change the file but create none beside it: only a tag that
+        // fits the old one's room may then be written, in place.
+        if (platform::is_access_denied(out.error()) && fits_in_place(*plan)) {
+            if (auto r = write_in_place(source.file(), *plan); !r) {
+                return std::unexpected(io_error(r.error()));
+            }
+            return {};
+        }
+        return std::unexpected(io_error(out.error()));
+    }
+    if (auto r = write_replacement(*out, source, *plan); !r) {
         return std::unexpected(io_error(r.error()));
     }
     return {};

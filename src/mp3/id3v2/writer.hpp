@@ -18,9 +18,13 @@ std::expected<std::vector<std::uint8_t>, Error> render_tag(const Tag& tag);
 
 // Replaces the tag region of an existing file (at its start: the old tag with the zero bytes
 // after it; or the ID3 chunk of a RIFF WAVE or AIFF file) by render_tag(tag). The file must be
-// writable (else ErrorKind::Io). The new file is written complete beside the original, flushed
-// and renamed over it with its permission bits, so on any failure the original is left byte for
-// byte as it was and no temporary file remains.
+// writable (else ErrorKind::Io), and every byte of the old region understood (ReadOptions::
+// whole_region; else that read's failure), so that a save never drops what it cannot read. The
+// new file is written complete beside the original, flushed and renamed over it with its
+// permission bits, so on any failure the original is left byte for byte as it was and no
+// temporary file remains. When the folder refuses the new file (access denied) and the new tag
+// fits the old one's room, the tag is rewritten in place instead, padded to that room; otherwise
+// the folder's error.
 std::expected<void, Error> write_tag(const std::filesystem::path& path, const Tag& tag);
 
 } // namespace brumo::id3v2

@@ -6,31 +6,27 @@
 #include "webview/plugins/core.hpp"
 
 #include <exception>
+#include <thread>
 
 namespace brumo::webview {
 namespace {
 
 constexpr std::string_view plugin_prefix = "plugin:";
-
-std::string panicked_text(std::string_view key) {
-    std::string text = "Command ";
-    text += key;
-    text += " failed: the host panicked while running it";
-    return text;
-}
-
-acl::Caller caller_for(std::string_view key, const PageOrigin& origin) {
-    return acl::Caller{key, origin.window_label, origin.webview_label, origin.local_page,
-                       origin.url};
-}
+// Plug-in work that may block runs here, so a slow file never holds the main loop.
+constexpr unsigned worker_count = 4;
 
 } // namespace
 
 std::expected<Message, std::string> parse_message(std::string_view text) {
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) {
+    auto parsed = parse_json_within(text, max_message_depth);
+    if (!parsed && parsed.error() == JsonRefusal::TooDeep) {
+        // Refused before parsing, and never written back: the value itself is the problem.
+        return std::unexpected(too_deep_text());
+    }
+    if (!parsed || !parsed->is_object()) {
         return std::unexpected("invalid bridge message: not a JSON object");
     }
+    nlohmann::json& value = *parsed;
     auto cmd = value.find("cmd");
     if (cmd == value.end() || !cmd->is_string()) {
         return std::unexpected("invalid bridge message: no command key");
@@ -45,8 +41,10 @@ std::expected<Message, std::string> parse_message(std::string_view text) {
 Runtime::Runtime(AppSpec spec, const Context& context, Services services, MainPoster post_to_main)
     : context_(context), services_(services), spec_(std::move(spec)),
       core_(plugins::make_core_plugins()), post_to_main_(std::move(post_to_main)),
-      commands_(std::make_unique<CommandThread>("brumo-commands")) {
+      workers_(std::make_unique<TaskThreads>("brumo-workers", worker_count)),
+      commands_(std::make_unique<TaskThreads>("brumo-commands", 1)) {
     services_.context = &context_;
+    services_.workers = workers_.get();
 }
 
 Runtime::~Runtime() = default;
@@ -135,6 +133,16 @@ void Runtime::call_plugin(std::string key, nlohmann::json args, const PageOrigin
         reply(false, json_string(not_implemented_text(key)));
         return;
     }
+    // An answer given on the delivering thread goes straight back; one from another thread
+    // (a worker) travels through the main loop, the only thread that may touch the web view.
+    reply = [post = post_to_main_, reply,
+             delivering = std::this_thread::get_id()](bool ok, std::string json) {
+        if (std::this_thread::get_id() == delivering) {
+            reply(ok, std::move(json));
+        } else {
+            post([reply, ok, json = std::move(json)]() mutable { reply(ok, std::move(json)); });
+        }
+    };
     PluginCall call{key,
                     std::string(rest.substr(bar + 1)),
                     std::move(args),
@@ -176,24 +184,6 @@ void Runtime::queue_command(std::string name, nlohmann::json args, Reply reply) 
             answer(false, json_string(panicked_text(name)));
         }
     });
-}
-
-DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origin, std::string name,
-                            nlohmann::json args, const InvokeHandler& router) {
-    auto admitted = acl::check(acl, caller_for(name, origin));
-    if (!admitted) {
-        return {DirectAnswer::Kind::Rejected, json_string(admitted.error())};
-    }
-    DirectAnswer answer{DirectAnswer::Kind::NotFound, json_string(command_not_found_text(name))};
-    CommandRequest request{
-        name, Payload{std::move(args)}, Resolver([&answer](bool ok, std::string json) {
-            answer = {ok ? DirectAnswer::Kind::Resolved : DirectAnswer::Kind::Rejected,
-                      std::move(json)};
-        })};
-    if (router && router(request)) {
-        return answer;
-    }
-    return {DirectAnswer::Kind::NotFound, json_string(command_not_found_text(name))};
 }
 
 } // namespace brumo::webview

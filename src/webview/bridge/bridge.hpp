@@ -1,12 +1,14 @@
 // The bridge between the page and the host: every message passes the access check first and
 // then goes to the router (own commands, one at a time on the command thread) or to a
-// plug-in (on the thread that delivered it). Backends only carry messages and answers.
+// plug-in (on the thread that delivered it; file work moves on to the worker threads).
+// Backends only carry messages and answers.
 #pragma once
 
 #include "webview/acl/resolved.hpp"
 #include "webview/bridge/app.hpp"
-#include "webview/bridge/command_thread.hpp"
+#include "webview/bridge/direct.hpp"
 #include "webview/bridge/plugin.hpp"
+#include "webview/bridge/task_threads.hpp"
 
 #include <functional>
 #include <memory>
@@ -15,14 +17,6 @@
 #include <vector>
 
 namespace brumo::webview {
-
-// Who sent a message.
-struct PageOrigin {
-    std::string window_label = "main";
-    std::string webview_label = "main";
-    bool local_page = false; // the web view shows the application's own origin
-    std::string url;         // the page's address, for remote pages
-};
 
 // Runs a task on the backend's main loop; callable from any thread.
 using MainPoster = std::function<void(std::function<void()>)>;
@@ -45,8 +39,9 @@ class Runtime {
     // The application's setup callback (success when none is set).
     SetupResult run_setup();
 
-    // One message text from the page: {"cmd": key, "args": {...}}. `reply` runs exactly once,
-    // on the main loop for own commands (through the poster), on the calling thread otherwise.
+    // One message text from the page: {"cmd": key, "args": {...}}. `reply` runs exactly once:
+    // on the calling thread when the answer is ready there, through the poster on the main
+    // loop when it comes from another thread (own commands, plug-in work on the workers).
     void handle_message(std::string_view text, const PageOrigin& origin, Reply reply);
     void handle_call(std::string key, nlohmann::json args, const PageOrigin& origin, Reply reply);
 
@@ -60,19 +55,10 @@ class Runtime {
     AppSpec spec_;
     std::vector<std::unique_ptr<Plugin>> core_;
     MainPoster post_to_main_;
-    std::unique_ptr<CommandThread> commands_;
+    // Declared last: their threads end before the plug-ins they run go away.
+    std::unique_ptr<TaskThreads> workers_;
+    std::unique_ptr<TaskThreads> commands_;
 };
-
-// The check and the router for one own command on the calling thread, for tools that speak
-// for the page (brumo-invoke): refused keys get the ACL text, unknown names "Command X not
-// found" (kind NotFound).
-struct DirectAnswer {
-    enum class Kind { Resolved, Rejected, NotFound };
-    Kind kind;
-    std::string json; // the success or error value, a JSON text
-};
-DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origin, std::string name,
-                            nlohmann::json args, const InvokeHandler& router);
 
 // The parsed form of a message text; the error is the rejection text.
 struct Message {

@@ -1,5 +1,8 @@
 #include "webview/bridge/plugin.hpp"
 
+#include "lib/panic.hpp"
+#include "mp3/json_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -31,6 +34,13 @@ std::string not_implemented_text(std::string_view key) {
     return text;
 }
 
+std::string panicked_text(std::string_view key) {
+    std::string text = "Command ";
+    text += key;
+    text += " failed: the host panicked while running it";
+    return text;
+}
+
 std::optional<std::uint32_t> resource_id(const nlohmann::json& value) {
     if (!value.is_number_integer()) {
         return std::nullopt;
@@ -45,11 +55,50 @@ std::optional<std::uint32_t> resource_id(const nlohmann::json& value) {
     return static_cast<std::uint32_t>(id);
 }
 
-std::uint32_t ResourceTable::add(std::shared_ptr<Resource> resource) {
+std::string invalid_resource_text(const nlohmann::json& id) {
+    // A number or a text as it was sent; an array or object only by its kind, never its
+    // contents.
+    std::string shown = id.is_structured() ? mp3::describe_json_value(id) : json_text(id);
+    return "resource id " + shown + " is invalid";
+}
+
+std::optional<std::uint32_t> ResourceTable::add(std::shared_ptr<Resource> resource) {
     std::lock_guard lock(mutex_);
+    if (open_.size() >= capacity_) {
+        return std::nullopt;
+    }
     std::uint32_t id = next_++;
     open_.emplace_back(id, std::move(resource));
     return id;
+}
+
+bool ResourceTable::full() const {
+    std::lock_guard lock(mutex_);
+    return open_.size() >= capacity_;
+}
+
+std::string too_many_resources_text(std::size_t capacity) {
+    return "this page holds " + std::to_string(capacity) +
+           " open handles, the most it may: close one with plugin:resources|close first";
+}
+
+void run_on_workers(Workers* workers, PluginCall call,
+                    std::function<void(const PluginCall&)> work) {
+    auto task = [call = std::move(call), work = std::move(work)] {
+        try {
+            work(call);
+        } catch (const PanicUnwind&) {
+            call.reject(panicked_text(call.key));
+        } catch (...) {
+            report_escaped_exception(std::current_exception());
+            call.reject(panicked_text(call.key));
+        }
+    };
+    if (workers == nullptr) {
+        task();
+    } else {
+        workers->post(std::move(task));
+    }
 }
 
 std::shared_ptr<Resource> ResourceTable::get(std::uint32_t id) const {

@@ -52,6 +52,9 @@ struct PluginCall {
 // "Command <key> is not implemented by this host": the answer to an admitted key that names
 // nothing the host can do.
 std::string not_implemented_text(std::string_view key);
+// "Command <key> failed: the host panicked while running it": the answer to a call whose work
+// panicked (the hook has logged the panic).
+std::string panicked_text(std::string_view key);
 
 enum class RunEvent { Ready, Exit };
 
@@ -172,17 +175,43 @@ class Resource {
 
 // A resource id as the page sends it: an integer from 1 to 2^32 - 1.
 std::optional<std::uint32_t> resource_id(const nlohmann::json& value);
+// "resource id <id> is invalid", the value named without writing a page-supplied tree back.
+std::string invalid_resource_text(const nlohmann::json& id);
 
+// The handles of one page. It may hold at most `capacity` at a time: each one is an open file
+// of the process, and a page that never closes them would otherwise take every descriptor the
+// process may have, and with them the scan's, the log's and the saves'.
 class ResourceTable {
   public:
-    std::uint32_t add(std::shared_ptr<Resource> resource);
+    static constexpr std::size_t default_capacity = 64;
+    explicit ResourceTable(std::size_t capacity = default_capacity) : capacity_(capacity) {}
+
+    // The new handle's id; nothing when the page already holds `capacity` handles (the
+    // resource is then dropped, and with it its file).
+    std::optional<std::uint32_t> add(std::shared_ptr<Resource> resource);
+    bool full() const;
+    std::size_t capacity() const { return capacity_; }
     std::shared_ptr<Resource> get(std::uint32_t id) const;
     bool close(std::uint32_t id);
 
   private:
+    const std::size_t capacity_;
     mutable std::mutex mutex_;
     std::uint32_t next_ = 1;
     std::vector<std::pair<std::uint32_t, std::shared_ptr<Resource>>> open_;
+};
+
+// "this page holds <n> open handles, the most it may: close one with plugin:resources|close
+// first", the refusal of one more.
+std::string too_many_resources_text(std::size_t capacity);
+
+// The framework's worker threads, for plug-in work that may block (files). Tasks run side by
+// side, off the thread that delivered the call; the call's reply takes an answer given there
+// back to the main loop.
+class Workers {
+  public:
+    virtual ~Workers() = default;
+    virtual void post(std::function<void()> task) = 0;
 };
 
 // What a backend hands the plug-ins when the application starts. The pointers outlive every
@@ -193,7 +222,13 @@ struct Services {
     OpenerUi* opener = nullptr;
     WindowControl* window = nullptr;
     ResourceTable* resources = nullptr;
+    Workers* workers = nullptr; // set by the runtime
 };
+
+// Runs `work` for `call` on the workers, or on the calling thread when there are none (a
+// plug-in driven directly, without a runtime). A panic or exception that escapes `work`
+// answers the call with panicked_text.
+void run_on_workers(Workers* workers, PluginCall call, std::function<void(const PluginCall&)> work);
 
 class Plugin {
   public:
@@ -203,8 +238,9 @@ class Plugin {
     // Once, before the window exists.
     virtual std::expected<void, std::string> setup(Services&) { return {}; }
     virtual void on_event(RunEvent) {}
-    // A call that passed the access check; answers through call.reply exactly once. Runs on
-    // the thread that delivered the message (the GTK main loop, or a test-host worker).
+    // A call that passed the access check; answers through call.reply exactly once, from any
+    // thread. Runs on the thread that delivered the message (the GTK main loop, or a test-host
+    // worker), so anything that may block belongs on the workers (run_on_workers).
     virtual void invoke(PluginCall call) = 0;
 };
 

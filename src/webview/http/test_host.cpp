@@ -4,11 +4,11 @@
 #include "webview/assets/assets.hpp"
 #include "webview/bridge/bridge.hpp"
 #include "webview/bridge/host_script.hpp"
+#include "webview/http/server.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <future>
-#include <httplib.h>
 #include <mutex>
 #include <random>
 #include <unistd.h>
@@ -216,13 +216,22 @@ bool same_token(std::string_view given, std::string_view expected) {
     return difference == 0;
 }
 
-std::string request_path(const httplib::Request& request) {
-    // The raw target, so that the asset lookup decodes percent-escapes once, as for the window.
-    std::string target = request.target.empty() ? request.path : request.target;
-    if (auto query = target.find_first_of("?#"); query != std::string::npos) {
-        target.resize(query);
-    }
-    return target;
+// The name of the page secret's cookie: cookies do not keep ports apart, and two hosts may
+// run side by side on one machine.
+std::string secret_cookie(int port) {
+    return "brumo-secret-" + std::to_string(port);
+}
+
+Response forbidden() {
+    return text_response(403, "forbidden");
+}
+
+Response json_response(std::string json) {
+    Response response;
+    response.content_type = "application/json";
+    response.body = std::move(json);
+    response.headers.emplace_back("Cache-Control", "no-store");
+    return response;
 }
 
 class TestHost final : public Backend {
@@ -240,21 +249,21 @@ class TestHost final : public Backend {
         window_ = std::make_unique<RecordingWindow>(recorder_, context_->config.windows.front());
         Services services{context_.get(), dialogs_.get(), opener_.get(), window_.get(),
                           &resources_};
-        // No main loop here: answers go straight back to the waiting HTTP worker.
+        // No main loop here: answers go straight back to the waiting connection.
         runtime_ = std::make_unique<Runtime>(std::move(spec), *context_, services,
                                              [](std::function<void()> task) { task(); });
         if (auto ready = runtime_->setup_plugins(); !ready) {
             return ready;
         }
         token_ = random_token();
+        secret_ = random_token();
 
-        int port = options_.port == 0
-                       ? server_.bind_to_any_port(options_.host)
-                       : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
-        if (port <= 0) {
-            return std::unexpected("cannot listen on " + options_.host);
+        auto port = server_.listen(options_.host, options_.port);
+        if (!port) {
+            return std::unexpected(port.error());
         }
-        host_ = options_.host + ":" + std::to_string(port);
+        port_ = *port;
+        host_ = options_.host + ":" + std::to_string(port_);
         origin_ = "http://" + host_;
 
         HostScriptConfig script;
@@ -266,113 +275,127 @@ class TestHost final : public Backend {
         script.plugins = runtime_->plugin_names();
         script_ = host_page_script(script);
 
-        routes();
         runtime_->emit(RunEvent::Ready);
         if (auto setup = runtime_->run_setup(); !setup) {
             return std::unexpected("Failed to setup app: " + setup.error());
         }
-        std::string ready = "BRUMO_TEST_HOST " +
-                            nlohmann::json{{"url", origin_ + "/"}, {"token", token_}}.dump() + "\n";
+        // The secret goes to whoever started the host, on its standard output, and nowhere
+        // else: the page's address with it is the only way to the page and its token.
+        std::string page = origin_ + "/?" + secret_parameter + "=" + secret_;
+        std::string ready =
+            "BRUMO_TEST_HOST " + nlohmann::json{{"url", page}, {"token", token_}}.dump() + "\n";
         (void)!::write(STDOUT_FILENO, ready.data(), ready.size());
-        if (!server_.listen_after_bind()) {
-            return std::unexpected(std::string("the server stopped"));
-        }
-        return {};
+        server_.serve([this](const Request& request) { return admit(request); },
+                      [this](const Request& request) { return answer(request); });
+        return std::unexpected(std::string("the server stopped"));
     }
 
   private:
-    // Without the token a request from another origin never reaches the bridge or the test
-    // endpoints.
-    bool trusted(const httplib::Request& request) const {
-        return same_token(request.get_header_value(token_header), token_);
+    bool has_token(const Request& request) const {
+        return same_token(request.header(token_header), token_);
     }
 
-    void routes() {
-        // A request for another host name (a name rebound to 127.0.0.1) gets nothing at all:
-        // not even the page, which carries the token.
-        server_.set_pre_routing_handler(
-            [this](const httplib::Request& request, httplib::Response& response) {
-                if (request.get_header_value("Host") == host_) {
-                    return httplib::Server::HandlerResponse::Unhandled;
-                }
-                response.status = 403;
-                response.set_content("forbidden", "text/plain");
-                return httplib::Server::HandlerResponse::Handled;
-            });
-        server_.Post(invoke_path, [this](const httplib::Request& request,
-                                         httplib::Response& response) {
-            if (!trusted(request)) {
-                response.status = 403;
-                response.set_content("forbidden", "text/plain");
-                return;
-            }
-            PageOrigin origin;
-            origin.window_label = context_->config.windows.front().label;
-            origin.webview_label = origin.window_label;
-            std::string from = request.get_header_value("Origin");
-            origin.local_page = from == origin_;
-            origin.url = from;
-            std::promise<std::pair<bool, std::string>> answer;
-            auto answered = answer.get_future();
-            runtime_->handle_message(request.body, origin, [&answer](bool ok, std::string json) {
-                answer.set_value({ok, std::move(json)});
-            });
-            auto [ok, json] = answered.get();
-            std::string envelope = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
-            envelope += json;
-            envelope += '}';
-            response.set_header("Cache-Control", "no-store");
-            response.set_content(envelope, "application/json");
-        });
+    bool has_secret(const Request& request) const {
+        auto given = request.query_value(secret_parameter);
+        if (!given) {
+            given = request.cookie(secret_cookie(port_));
+        }
+        return given && same_token(*given, secret_);
+    }
 
-        auto test_api = [this](auto handler) {
-            return [this, handler](const httplib::Request& request, httplib::Response& response) {
-                if (!trusted(request)) {
-                    response.status = 403;
-                    response.set_content("forbidden", "text/plain");
-                    return;
-                }
-                handler(request, response);
-            };
-        };
-        server_.Get(std::string(test_prefix) + "messages",
-                    test_api([this](const httplib::Request&, httplib::Response& response) {
-                        response.set_content(recorder_.messages().dump(), "application/json");
-                    }));
-        server_.Get(std::string(test_prefix) + "calls",
-                    test_api([this](const httplib::Request&, httplib::Response& response) {
-                        response.set_content(recorder_.calls().dump(), "application/json");
-                    }));
-        server_.Post(
-            std::string(test_prefix) + "picker",
-            test_api([this](const httplib::Request& request, httplib::Response& response) {
-                auto body = nlohmann::json::parse(request.body, nullptr, false);
-                if (!body.is_object() || !body.contains("folder") ||
-                    !(body["folder"].is_string() || body["folder"].is_null())) {
-                    response.status = 400;
-                    response.set_content("expected {\"folder\": text or null}", "text/plain");
-                    return;
-                }
-                recorder_.set_picker(body["folder"].is_null()
-                                         ? std::nullopt
-                                         : std::optional(body["folder"].get<std::string>()));
-                response.set_content("null", "application/json");
-            }));
+    // Runs on the head alone, before a byte of the body is read.
+    std::optional<Response> admit(const Request& request) const {
+        // A request for another host name (a name rebound to 127.0.0.1) gets nothing at all.
+        if (request.header("Host") != host_) {
+            return forbidden();
+        }
+        if (request.path == invoke_path) {
+            if (request.method != "POST") {
+                return text_response(405, "POST only");
+            }
+            return has_token(request) ? std::nullopt : std::optional(forbidden());
+        }
+        if (request.path.starts_with(test_prefix)) {
+            return has_token(request) ? std::nullopt : std::optional(forbidden());
+        }
+        // The page carries the token: only the one who started the host gets it.
+        if (request.method != "GET") {
+            return text_response(405, "GET only");
+        }
+        return has_secret(request) ? std::nullopt : std::optional(forbidden());
+    }
 
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            auto served = assets::serve(context_->assets, request_path(request));
-            if (!served) {
-                response.status = 404;
-                response.set_content(served.error(), "text/plain");
-                return;
-            }
-            std::string body(served->body.begin(), served->body.end());
-            if (served->mime_type == "text/html") {
-                body = inject_host_script(body, script_);
-            }
-            response.set_header("Cache-Control", "no-store");
-            response.set_content(body, served->mime_type.c_str());
+    Response answer(const Request& request) {
+        if (request.path == invoke_path) {
+            return invoke(request);
+        }
+        if (request.path.starts_with(test_prefix)) {
+            return test_api(request);
+        }
+        return page(request);
+    }
+
+    Response invoke(const Request& request) {
+        PageOrigin origin;
+        origin.window_label = context_->config.windows.front().label;
+        origin.webview_label = origin.window_label;
+        std::string from = request.header("Origin");
+        origin.local_page = from == origin_;
+        origin.url = from;
+        std::promise<std::pair<bool, std::string>> answer;
+        auto answered = answer.get_future();
+        runtime_->handle_message(request.body, origin, [&answer](bool ok, std::string json) {
+            answer.set_value({ok, std::move(json)});
         });
+        auto [ok, json] = answered.get();
+        json.insert(0, ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
+        json += '}';
+        return json_response(std::move(json));
+    }
+
+    Response test_api(const Request& request) {
+        std::string name = request.path.substr(std::string_view(test_prefix).size());
+        if (request.method == "GET" && name == "messages") {
+            return json_response(recorder_.messages().dump());
+        }
+        if (request.method == "GET" && name == "calls") {
+            return json_response(recorder_.calls().dump());
+        }
+        if (request.method == "POST" && name == "picker") {
+            auto body = nlohmann::json::parse(request.body, nullptr, false);
+            if (!body.is_object() || !body.contains("folder") ||
+                !(body["folder"].is_string() || body["folder"].is_null())) {
+                return text_response(400, "expected {\"folder\": text or null}");
+            }
+            recorder_.set_picker(body["folder"].is_null()
+                                     ? std::nullopt
+                                     : std::optional(body["folder"].get<std::string>()));
+            return json_response("null");
+        }
+        return text_response(404, "no such test endpoint");
+    }
+
+    Response page(const Request& request) {
+        // The raw path, so that the asset lookup decodes percent-escapes once, as for the
+        // window.
+        auto served = assets::serve(context_->assets, request.path);
+        if (!served) {
+            return text_response(404, served.error());
+        }
+        Response response;
+        response.content_type = served->mime_type;
+        response.body.assign(served->body.begin(), served->body.end());
+        if (served->mime_type == "text/html") {
+            response.body = inject_host_script(response.body, script_);
+        }
+        response.headers.emplace_back("Cache-Control", "no-store");
+        if (request.query_value(secret_parameter)) {
+            // The page's own requests (its script, styles, a reload) carry the secret from
+            // here on; other sites' requests never do.
+            response.headers.emplace_back("Set-Cookie", secret_cookie(port_) + "=" + secret_ +
+                                                            "; Path=/; HttpOnly; SameSite=Strict");
+        }
+        return response;
     }
 
     Options options_;
@@ -383,8 +406,10 @@ class TestHost final : public Backend {
     std::unique_ptr<RecordingWindow> window_;
     ResourceTable resources_;
     std::unique_ptr<Runtime> runtime_;
-    httplib::Server server_;
+    Server server_;
     std::string token_;
+    std::string secret_;
+    int port_ = 0;
     std::string host_;
     std::string origin_;
     std::string script_;

@@ -2,7 +2,9 @@
 // plug-ins as the window, served over HTTP on 127.0.0.1 so that Chromium can load the page.
 // Desktop services are stand-ins the tests steer and read: the folder picker answers with a
 // folder the tests set, message boxes and opener or window calls are recorded. Only tests
-// start it; every bridge and test request must carry the per-run token.
+// start it. The page (which carries the bridge's token) is served only with the per-run
+// secret that the host prints to the one who started it; every bridge and test request must
+// carry the per-run token.
 #pragma once
 
 #include "webview/bridge/app.hpp"
@@ -22,9 +24,13 @@ struct Options {
 inline constexpr const char* invoke_path = "/__brumo__/invoke";
 inline constexpr const char* test_prefix = "/__brumo_test__/";
 inline constexpr const char* token_header = "X-Brumo-Token";
+// The query parameter of the page's address that carries the secret; the host answers it
+// with a cookie, so that the page's own requests carry the secret from then on.
+inline constexpr const char* secret_parameter = "brumo-secret";
 
 // The backend prints one line "BRUMO_TEST_HOST {"url": ..., "token": ...}" on standard output
-// once it listens, then serves until the process is ended.
+// once it listens, then serves until the process is ended. The url is the page's address
+// with the secret in its query.
 Builder default_builder(Options options);
 
 // The page shell with the host page script placed first in its head, so that it runs before

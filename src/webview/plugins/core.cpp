@@ -90,7 +90,7 @@ class ResourcesPlugin final : public Plugin {
         }
         auto id = resource_id(**rid);
         if (!id || !resources_->close(*id)) {
-            call.reject("resource id " + json_text(**rid) + " is invalid");
+            call.reject(invalid_resource_text(**rid));
             return;
         }
         call.resolve(nullptr);

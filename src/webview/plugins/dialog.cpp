@@ -62,11 +62,14 @@ class DialogPlugin final : public Plugin {
     }
 
   private:
-    static nlohmann::json options_of(const PluginCall& call) {
-        if (call.args.is_object() && call.args.contains("options")) {
-            return call.args["options"];
+    static const nlohmann::json& options_of(const PluginCall& call) {
+        static const nlohmann::json none = nlohmann::json::object();
+        if (call.args.is_object()) {
+            if (auto it = call.args.find("options"); it != call.args.end()) {
+                return *it;
+            }
         }
-        return nlohmann::json::object();
+        return none;
     }
 
     void open(PluginCall call) {

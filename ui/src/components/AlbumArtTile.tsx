@@ -1,4 +1,5 @@
 import { memo, useEffect, useState } from "react";
+import CoverImage from "@/components/CoverImage";
 import QualityIcon from "@/components/QualityIcon";
 import type { CoverQueue } from "@/lib/coverQueue";
 import type { Mp3Metadata } from "@/lib/types";
@@ -48,11 +49,12 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick, covers }: Alb
         {isLoading ? (
           <div className="absolute inset-0 bg-muted-foreground/10 animate-pulse" />
         ) : tileArtwork ? (
-          <img
+          <CoverImage
             src={tileArtwork}
             alt={name}
             decoding="async"
             className="w-full h-full object-cover transition-transform duration-500 group-hover:scale-105"
+            fallback={<Music2 className="h-12 w-12 text-muted-foreground/20" />}
           />
         ) : (
           <span aria-hidden="true" className="lucide-mask lucide-mask-music-2 lucide-music-2 h-12 w-12 text-muted-foreground/20" />

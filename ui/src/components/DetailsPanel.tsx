@@ -1,7 +1,9 @@
 import { Check, Copy, Music2 } from "lucide-react";
 import { useState } from "react";
+import CoverImage from "@/components/CoverImage";
 import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
+import { writeClipboardText } from "@/lib/clipboard";
 import { formatDuration, formatFileSize, formatKilohertz } from "@/lib/format";
 import type { TagStatus } from "@/lib/tagStatus";
 import type { Mp3Metadata } from "@/lib/types";
@@ -28,8 +30,10 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
     );
   }
 
+  const placeholder = <Music2 className="h-16 w-16 text-muted-foreground/20" />;
+
   const copyFilename = () => {
-    navigator.clipboard.writeText(file.filename).then(
+    writeClipboardText(file.filename).then(
       () => {
         setFilenameCopied(true);
         setTimeout(() => setFilenameCopied(false), 2000);
@@ -54,9 +58,9 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
 
       <Card className="aspect-square w-full shrink-0 border-none bg-muted overflow-hidden flex items-center justify-center shadow-[0_10px_30px_rgba(0,0,0,0.15)] ring-1 ring-black/5">
         {artwork ? (
-          <img src={artwork} alt="Album Art" className="w-full h-full object-cover" />
+          <CoverImage src={artwork} alt="Album Art" className="w-full h-full object-cover" fallback={placeholder} />
         ) : (
-          <Music2 className="h-16 w-16 text-muted-foreground/20" />
+          placeholder
         )}
       </Card>
 

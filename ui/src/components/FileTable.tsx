@@ -5,6 +5,7 @@ import DeleteConfirmDialog from "@/components/DeleteConfirmDialog";
 import { COLUMNS, TableRows, type RowAction, type RowHandlers } from "@/components/fileTableRows";
 import OrganizeMenu from "@/components/OrganizeMenu";
 import { revealItemInDir } from "@/lib/bridge";
+import { writeClipboardText } from "@/lib/clipboard";
 import type { Mp3Metadata, OrganizeRule, SortField, SortOrder } from "@/lib/types";
 import { joinClassNames } from "@/lib/utils";
 
@@ -54,7 +55,7 @@ function FileTable({
   const rowsRef = useRef<TableRows | null>(null);
 
   const copyFilename = useCallback((name: string) => {
-    navigator.clipboard.writeText(name).then(
+    writeClipboardText(name).then(
       () => {
         setCopiedName(name);
         setTimeout(() => setCopiedName(null), 2000);

@@ -43,14 +43,14 @@ export default function FilterPanel({
             <span className="opacity-60">LPF</span>
             <span className={valueClass}>{formatCutoff(lpfCutoff)}</span>
           </div>
-          <Slider min={200} max={20000} step={100} value={[lpfCutoff]} onValueChange={onLpfChange} disabled={!filterActive} />
+          <Slider data-testid="lpf-slider" min={200} max={20000} step={100} value={[lpfCutoff]} onValueChange={onLpfChange} disabled={!filterActive} />
         </div>
         <div className="flex flex-col gap-1.5 w-24">
           <div className="flex justify-between text-[8px] font-mono">
             <span className="opacity-60">HPF</span>
             <span className={valueClass}>{`${hpfCutoff}Hz`}</span>
           </div>
-          <Slider min={20} max={5000} step={10} value={[hpfCutoff]} onValueChange={onHpfChange} disabled={!filterActive} />
+          <Slider data-testid="hpf-slider" min={20} max={5000} step={10} value={[hpfCutoff]} onValueChange={onHpfChange} disabled={!filterActive} />
         </div>
       </div>
     </div>

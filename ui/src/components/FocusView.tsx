@@ -1,4 +1,5 @@
 import { Flame } from "lucide-react";
+import CoverImage from "@/components/CoverImage";
 import type { Mp3Metadata } from "@/lib/types";
 
 interface FocusViewProps {
@@ -6,14 +7,16 @@ interface FocusViewProps {
   artwork: string | null;
 }
 
+const placeholder = <Flame className="w-24 h-24 opacity-10" />;
+
 export default function FocusView({ file, artwork }: FocusViewProps) {
   return (
     <div className="h-full flex flex-col items-center justify-center gap-10 px-4 max-w-full animate-in fade-in zoom-in duration-500">
       <div className="aspect-square w-full max-w-[420px] shrink-0 rounded-2xl overflow-hidden shadow-[0_20px_50px_rgba(0,0,0,0.3)] bg-muted ring-1 ring-primary/10 flex items-center justify-center">
         {artwork ? (
-          <img src={artwork} alt="" className="w-full h-full object-cover" />
+          <CoverImage src={artwork} alt="" className="w-full h-full object-cover" fallback={placeholder} />
         ) : (
-          <Flame className="w-24 h-24 opacity-10" />
+          placeholder
         )}
       </div>
       <div className="w-full text-center space-y-3">

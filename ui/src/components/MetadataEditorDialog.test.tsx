@@ -88,4 +88,73 @@ describe("MetadataEditorDialog", () => {
     fireEvent.click(screen.getByText("保存する"));
     expect(onSave.mock.calls[0][0]).toMatchObject({ artist: "Edited", album: " Pasted\nAlbum " });
   });
+
+  /** The clipboard the page sees from now on (undefined: none at all). */
+  const useClipboard = (clipboard: Partial<Clipboard> | undefined) =>
+    Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true, writable: true });
+
+  /** Errors that reached the window, as the page-wide handler would see them. */
+  const windowErrors = () => {
+    const errors: unknown[] = [];
+    const onError = (event: ErrorEvent) => {
+      errors.push(event.error);
+      event.preventDefault();
+    };
+    window.addEventListener("error", onError);
+    return { errors, stop: () => window.removeEventListener("error", onError) };
+  };
+
+  it("the copied mark moves to the album, and the artist's timer clears it early", async () => {
+    vi.useFakeTimers();
+    useClipboard({ writeText: vi.fn(() => Promise.resolve()) });
+    open({ album: "Alb" });
+    const [copyArtist, copyAlbum] = screen.getAllByTitle("コピー");
+    const marked = () => [copyArtist, copyAlbum].map((b) => b.querySelector(".lucide-check") !== null);
+    await act(async () => fireEvent.click(copyArtist));
+    await act(async () => vi.advanceTimersByTime(1500));
+    await act(async () => fireEvent.click(copyAlbum));
+    expect(marked()).toEqual([false, true]);
+    // 2 s after the first copy its timer ends the mark, whatever field holds it.
+    await act(async () => vi.advanceTimersByTime(500));
+    expect(marked()).toEqual([false, false]);
+  });
+
+  it.each([
+    ["a refused copy", () => ({ writeText: () => Promise.reject(new Error("denied")) }), "コピー", "Failed to copy!"],
+    ["a refused paste", () => ({ readText: () => Promise.reject(new Error("denied")) }), "ペースト", "Failed to paste!"],
+    ["a copy without a clipboard", () => undefined, "コピー", "Failed to copy!"],
+    ["a paste without a clipboard", () => undefined, "ペースト", "Failed to paste!"],
+  ])("%s is logged and changes nothing", async (_name, clipboard, button, logged) => {
+    useClipboard(clipboard());
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const { onSave, initial } = open();
+    const seen = windowErrors();
+    try {
+      await act(async () => fireEvent.click(screen.getAllByTitle(button)[0]));
+    } finally {
+      seen.stop();
+    }
+    expect(seen.errors).toEqual([]);
+    expect(error).toHaveBeenCalledWith(logged, expect.any(Error));
+    expect(screen.getAllByTitle("コピー")[0].querySelector(".lucide-check")).toBeNull();
+    fireEvent.click(screen.getByText("保存する"));
+    expect(onSave).toHaveBeenCalledWith(initial);
+    error.mockRestore();
+  });
+
+  it("a paste that answers after the dialog closed does not open it again", async () => {
+    let answer: (text: string) => void = () => {};
+    useClipboard({ readText: () => new Promise<string>((resolve) => (answer = resolve)) });
+    // As App holds it: the dialog is shown while there is a record.
+    function Editing() {
+      const [file, setFile] = useState<Mp3Metadata | null>(record({ filename: "a.mp3", artist: "Art" }));
+      return file ? <MetadataEditorDialog file={file} onChange={setFile} onSave={vi.fn()} onCancel={() => setFile(null)} /> : null;
+    }
+    render(<Editing />);
+    fireEvent.click(screen.getAllByTitle("ペースト")[0]);
+    fireEvent.click(screen.getByText("キャンセル"));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await act(async () => answer("Late"));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
 });

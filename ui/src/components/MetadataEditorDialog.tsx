@@ -1,15 +1,17 @@
 import { Check, ClipboardPaste, Copy } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { readClipboardText, writeClipboardText } from "@/lib/clipboard";
 import type { Mp3Metadata } from "@/lib/types";
 
 interface MetadataEditorDialogProps {
   /** the edited record itself: every edit replaces it through onChange */
   file: Mp3Metadata;
-  onSave: (file: Mp3Metadata) => void;
+  /** settles when the save has ended, successful or not */
+  onSave: (file: Mp3Metadata) => Promise<void> | void;
   onCancel: () => void;
   onChange: (file: Mp3Metadata) => void;
 }
@@ -31,11 +33,22 @@ const label = "text-right whitespace-nowrap";
 
 export default function MetadataEditorDialog({ file, onSave, onCancel, onChange }: MetadataEditorDialogProps) {
   const [copiedField, setCopiedField] = useState<CopyField | null>(null);
+  // One save at a time: a second press would rename twice or write and rescan twice.
+  const [saving, setSaving] = useState(false);
+  const savingRef = useRef(false);
+  // A clipboard answer that comes after the dialog closed must not reopen it.
+  const openRef = useRef(false);
+  useEffect(() => {
+    openRef.current = true;
+    return () => {
+      openRef.current = false;
+    };
+  }, []);
 
   const set = <K extends keyof Mp3Metadata>(key: K, value: Mp3Metadata[K]) => onChange({ ...file, [key]: value });
 
   const copyField = (text: string, field: CopyField) => {
-    navigator.clipboard.writeText(text).then(
+    writeClipboardText(text).then(
       () => {
         setCopiedField(field);
         setTimeout(() => setCopiedField(null), 2000);
@@ -46,10 +59,24 @@ export default function MetadataEditorDialog({ file, onSave, onCancel, onChange 
 
   const pasteField = (field: CopyField) => {
     const shown = file;
-    navigator.clipboard.readText().then(
-      (text) => onChange({ ...shown, [field]: text }),
+    readClipboardText().then(
+      (text) => {
+        if (openRef.current) onChange({ ...shown, [field]: text });
+      },
       (error) => console.error("Failed to paste!", error),
     );
+  };
+
+  const save = async () => {
+    if (savingRef.current) return;
+    savingRef.current = true;
+    setSaving(true);
+    try {
+      await onSave(file);
+    } finally {
+      savingRef.current = false;
+      if (openRef.current) setSaving(false);
+    }
   };
 
   const copyPaste = (field: CopyField) => (
@@ -130,7 +157,9 @@ export default function MetadataEditorDialog({ file, onSave, onCancel, onChange 
           <Button variant="outline" onClick={onCancel}>
             キャンセル
           </Button>
-          <Button onClick={() => onSave(file)}>保存する</Button>
+          <Button disabled={saving} onClick={() => void save()}>
+            保存する
+          </Button>
         </DialogFooter>
       </DialogContent>
     </Dialog>

@@ -42,7 +42,8 @@ interface PlayerBarProps {
 
 export default function PlayerBar(props: PlayerBarProps) {
   const { focusMode, selectedFile, selectedStatus, audioDuration } = props;
-  const seekMax = audioDuration && !Number.isNaN(audioDuration) ? audioDuration : 0;
+  // Before the element knows the duration (NaN), or for one without an end, the range is 0 to 0.
+  const seekMax = Number.isFinite(audioDuration) && audioDuration > 0 ? audioDuration : 0;
   const abButton = "h-7 text-[10px] px-2";
   return (
     <footer
@@ -66,6 +67,7 @@ export default function PlayerBar(props: PlayerBarProps) {
         </div>
         <div className="flex items-center w-full h-4">
           <Slider
+            data-testid="seek-slider"
             min={0}
             max={seekMax}
             step={0.1}
@@ -157,6 +159,7 @@ export default function PlayerBar(props: PlayerBarProps) {
         <div className={joinClassNames("flex items-center gap-3 justify-end shrink-0", focusMode ? "w-24" : "w-[180px]")}>
           <Volume2 className="h-4 w-4 text-muted-foreground" />
           <Slider
+            data-testid="volume-slider"
             min={0}
             max={1}
             step={0.01}

@@ -5,7 +5,7 @@ import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Slider } from "@/components/ui/slider";
 import { pickFolder } from "@/lib/bridge";
-import type { AppSettings } from "@/lib/settings";
+import { hasFolder, type AppSettings } from "@/lib/settings";
 import { joinClassNames } from "@/lib/utils";
 
 export const BACKGROUND_MODES = [
@@ -54,7 +54,7 @@ export default function SettingsDialog({ settings, onSave, onClose }: SettingsDi
               <Input
                 readOnly
                 data-testid="settings-folder"
-                value={settings.defaultFolder ? String(settings.defaultFolder) : "フォルダが選択されていません"}
+                value={hasFolder(settings) ? settings.defaultFolder : "フォルダが選択されていません"}
                 className="bg-muted border-none text-xs"
               />
               <Button
@@ -101,6 +101,7 @@ export default function SettingsDialog({ settings, onSave, onClose }: SettingsDi
               <span className="text-[10px] font-mono opacity-50">{`${Math.round(opacity * 100)}%`}</span>
             </div>
             <Slider
+              data-testid="opacity-slider"
               min={0.1}
               max={1}
               step={0.05}

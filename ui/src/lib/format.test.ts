@@ -4,6 +4,8 @@ import { formatCutoff, formatDuration, formatFileSize, formatKilohertz, formatTi
 describe("formatTime", () => {
   it.each([
     [NaN, "0:00"],
+    [Infinity, "0:00"],
+    [-Infinity, "0:00"],
     [0, "0:00"],
     [59.9, "0:59"],
     [60, "1:00"],

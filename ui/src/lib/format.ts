@@ -1,8 +1,8 @@
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
-/** Player time labels: "m:ss", minutes unbounded; NaN gives "0:00". */
+/** Player time labels: "m:ss", minutes unbounded; NaN and the infinities give "0:00". */
 export function formatTime(seconds: number): string {
-  if (Number.isNaN(seconds)) return "0:00";
+  if (!Number.isFinite(seconds)) return "0:00";
   const minutes = Math.floor(seconds / 60);
   const rest = Math.floor(seconds % 60);
   return `${minutes}:${twoDigits(rest)}`;

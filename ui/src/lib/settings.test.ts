@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_SETTINGS, loadSettings, SETTINGS_KEY, storeSettings } from "./settings";
+import { DEFAULT_SETTINGS, hasFolder, loadSettings, SETTINGS_KEY, storeSettings } from "./settings";
 
 const storageWith = (text: string | null) => ({ getItem: (key: string) => (key === SETTINGS_KEY ? text : null) });
 
@@ -65,5 +65,22 @@ describe("storeSettings", () => {
       { setItem: (k, v) => (written[k] = v) },
     );
     expect(written[SETTINGS_KEY]).toBe('{"bgMode":"dark","defaultFolder":"/m","theme":"rose","waveformOpacity":0.25,"extra":1}');
+  });
+});
+
+describe("hasFolder", () => {
+  it.each([
+    [null, false],
+    ["", false],
+    ["/music", true],
+    // Values a hand-written record may hold: kept in the record, never taken for a folder.
+    [{ x: 1 }, false],
+    [5, false],
+    [["/music"], false],
+    [true, false],
+  ])("%o counts as a folder: %s", (defaultFolder, set) => {
+    const settings = loadSettings(storageWith(JSON.stringify({ defaultFolder })));
+    expect(settings.defaultFolder).toEqual(defaultFolder);
+    expect(hasFolder(settings)).toBe(set);
   });
 });

@@ -41,7 +41,11 @@ export function storeSettings(settings: AppSettings, storage: Pick<Storage, "set
   storage.setItem(SETTINGS_KEY, JSON.stringify(settings));
 }
 
-/** A folder counts as set when it is neither null nor empty; stored values are not checked. */
+/**
+ * A folder counts as set when it is a text that is not empty. Stored values are kept as
+ * they are; one that is no text (a record written by hand) counts as no folder, so that
+ * the page neither draws it nor scans it.
+ */
 export function hasFolder(settings: AppSettings): settings is AppSettings & { defaultFolder: string } {
-  return settings.defaultFolder != null && settings.defaultFolder !== "";
+  return typeof settings.defaultFolder === "string" && settings.defaultFolder !== "";
 }

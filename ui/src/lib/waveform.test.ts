@@ -75,10 +75,11 @@ describe("drawWaveform", () => {
     ]);
   });
 
-  it("draws silence at the minimum height and no marker before the duration is known", () => {
+  it.each([NaN, Infinity, 0])("with the duration %s: every bar unplayed, no marker", (duration) => {
     const { ctx, fills, texts } = recordingContext();
-    drawWaveform(ctx, 1000, 60, { peaks: new Array(1000).fill(0), currentTime: 0, duration: NaN, aPoint: 3, bPoint: null, colours });
+    drawWaveform(ctx, 1000, 60, { peaks: new Array(1000).fill(0), currentTime: 5, duration, aPoint: 3, bPoint: 4, colours });
     expect(fills).toHaveLength(1000);
+    // Silence is drawn at the minimum height.
     expect(fills.every((f) => f.h === 2 && f.style === "U")).toBe(true);
     expect(texts).toEqual([]);
   });

@@ -68,7 +68,10 @@ const MARKER = "#ef4444";
 
 /** Draws the bars and the A-B markers onto a W by H surface. */
 export function drawWaveform(ctx: CanvasRenderingContext2D, width: number, height: number, s: WaveformState): void {
-  const { peaks, currentTime, duration, aPoint, bPoint, colours } = s;
+  const { peaks, currentTime, aPoint, bPoint, colours } = s;
+  // A duration the element does not know (0 or NaN while it loads, Infinity for a stream)
+  // places nothing: every bar unplayed, no marker.
+  const duration = Number.isFinite(s.duration) && s.duration > 0 ? s.duration : NaN;
   const w = width / peaks.length;
   ctx.clearRect(0, 0, width, height);
   for (let i = 0; i < peaks.length; i++) {

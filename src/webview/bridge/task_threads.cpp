@@ -1,30 +1,35 @@
-#include "webview/bridge/command_thread.hpp"
+#include "webview/bridge/task_threads.hpp"
 
+#include <algorithm>
 #include <pthread.h>
 
 namespace brumo::webview {
 
-CommandThread::CommandThread(std::string name) {
-    thread_ = std::thread([this, name = std::move(name)] {
-        // Linux keeps at most 15 bytes of a thread name.
-        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-        loop();
-    });
+TaskThreads::TaskThreads(std::string name, unsigned count) {
+    for (unsigned i = 0; i < std::max(count, 1u); ++i) {
+        threads_.emplace_back([this, name] {
+            // Linux keeps at most 15 bytes of a thread name.
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            loop();
+        });
+    }
 }
 
-CommandThread::~CommandThread() {
+TaskThreads::~TaskThreads() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         tasks_.clear();
     }
-    wake_.notify_one();
-    if (thread_.joinable()) {
-        thread_.join();
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
     }
 }
 
-void CommandThread::post(std::function<void()> task) {
+void TaskThreads::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -32,7 +37,7 @@ void CommandThread::post(std::function<void()> task) {
     wake_.notify_one();
 }
 
-void CommandThread::loop() {
+void TaskThreads::loop() {
     for (;;) {
         std::function<void()> task;
         {

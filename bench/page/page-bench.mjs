@@ -419,7 +419,7 @@ function report() {
     lines.push("");
     lines.push(`Grid, ${name}: ${coverCount} files with a ${COVER_BYTES / 1024} KB cover each (${list.length} run${list.length > 1 ? "s" : ""}, median)`);
     const m = (pick) => median(list.map(pick));
-    lines.push(`  tiles ${list[0].tiles}, in the first screen ${list[0].firstScreen}`);
+    lines.push(`  tiles ${list[0].tiles}, in the first screen ${list[0].firstScreenTiles}`);
     lines.push(`  first screen of covers painted after the switch   ${ms(m((r) => r.firstScreen))}`);
     lines.push(`  details cover painted after the selection         ${ms(m((r) => r.details))}`);
     lines.push(`  every cover in after the switch                   ${ms(m((r) => r.settled))}`);

@@ -55,69 +55,65 @@
   };
 
   // ---- the album-art grid --------------------------------------------------------------
+  // Every watch starts with the step it times and checks once a frame (the last one every
+  // 100 ms), so that no figure waits for another's.
 
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-  const poll = (ready, timeoutMs) =>
+  const watch = (ready, since, timeoutMs = 600_000, everyFrame = true) =>
     new Promise((resolve, reject) => {
-      const started = performance.now();
       const check = () => {
-        if (ready()) resolve();
-        else if (performance.now() - started > timeoutMs) reject(new Error("timed out"));
-        else setTimeout(check, 16);
+        if (ready()) {
+          // Changed in the document: shown in the frame after this one's paint.
+          frame().then(() => resolve(performance.now() - since));
+        } else if (performance.now() - since > timeoutMs) {
+          reject(new Error("timed out"));
+        } else if (everyFrame) {
+          requestAnimationFrame(check);
+        } else {
+          setTimeout(check, 100);
+        }
       };
       check();
     });
   const pictureShown = (img) => img !== null && img.complete && img.naturalWidth > 0;
-  const grid = { clickedAt: null, firstScreen: null, selectedAt: null };
+  const grid = {};
 
   // A click on the grid button; gives the number of tiles and of those in the first screen
-  // once the grid is in the document. The times come from firstScreenPainted and
-  // detailsPainted.
+  // once the grid is in the document.
   bench.showGrid = async () => {
     const button = document.querySelector('[title="アルバムアート表示"]');
-    grid.clickedAt = performance.now();
+    const clickedAt = performance.now();
     button.click();
-    await poll(() => document.querySelector('[data-testid="album-art-grid"]') !== null, 60_000);
+    while (document.querySelector('[data-testid="album-art-grid"]') === null) await frame();
     const view = document.querySelector('[data-testid="album-art-grid"]');
     const box = view.getBoundingClientRect();
     const tiles = [...view.querySelectorAll("[data-path]")];
-    grid.firstScreen = tiles.filter((tile) => {
+    const firstScreen = tiles.filter((tile) => {
       const r = tile.getBoundingClientRect();
       return r.bottom > box.top && r.top < box.bottom;
     });
-    return { tiles: tiles.length, firstScreen: grid.firstScreen.length };
+    // From the click to the frame that shows every cover of the first screen, and until no
+    // tile waits for its cover any more.
+    grid.firstScreen = watch(() => firstScreen.every((tile) => pictureShown(tile.querySelector("img"))), clickedAt);
+    grid.settled = watch(() => view.querySelector(".animate-pulse") === null, clickedAt, 600_000, false);
+    return { tiles: tiles.length, firstScreenTiles: firstScreen.length };
   };
 
-  // From the click to the frame that shows every cover of the first screen.
-  bench.firstScreenPainted = async (timeoutMs = 600_000) => {
-    await poll(() => grid.firstScreen.every((tile) => pictureShown(tile.querySelector("img"))), timeoutMs);
-    await frame();
-    return performance.now() - grid.clickedAt;
-  };
-
-  // Selects the tile at `index` (from the end when negative) as a click does.
+  // Selects the tile at `index` (from the end when negative) as a click does, and watches
+  // for its cover in the details panel (nothing was selected before, so the panel's first
+  // picture is the selected file's).
   bench.selectTile = (index) => {
     const tiles = document.querySelectorAll('[data-testid="album-art-grid"] [data-path]');
     const tile = tiles[index < 0 ? tiles.length + index : index];
-    grid.selectedAt = performance.now();
+    const selectedAt = performance.now();
     tile.click();
+    grid.details = watch(() => pictureShown(document.querySelector('[data-testid="details-panel"] img[alt="Album Art"]')), selectedAt);
     return tile.getAttribute("data-path");
   };
 
-  // From the selection to the frame that shows its cover in the details panel (nothing was
-  // selected before, so the panel's first picture is the selected file's).
-  bench.detailsPainted = async (timeoutMs = 600_000) => {
-    await poll(() => pictureShown(document.querySelector('[data-testid="details-panel"] img[alt="Album Art"]')), timeoutMs);
-    await frame();
-    return performance.now() - grid.selectedAt;
-  };
-
-  // From the click on the grid button until no tile waits for its cover any more.
-  bench.gridSettled = async (timeoutMs = 600_000) => {
-    const view = document.querySelector('[data-testid="album-art-grid"]');
-    await poll(() => view.querySelector(".animate-pulse") === null, timeoutMs);
-    return performance.now() - grid.clickedAt;
-  };
+  bench.firstScreenPainted = () => grid.firstScreen;
+  bench.detailsPainted = () => grid.details;
+  bench.gridSettled = () => grid.settled;
 
   bench.coverRequests = () => ({ ...bench.covers });
 

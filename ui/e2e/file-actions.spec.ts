@@ -206,7 +206,9 @@ test("the album-art grid shows a tile per file, with its cover, and selects from
   await page.getByTitle("アルバムアート表示").click();
   const grid = page.getByTestId("album-art-grid");
   await expect(grid.locator("[data-path]")).toHaveCount(3);
-  await expect(grid.getByAltText("First Song")).toHaveAttribute("src", /^data:image\/png;base64,/);
+  // The picture is the cover's bytes behind an object URL.
+  await expect(grid.getByAltText("First Song")).toHaveAttribute("src", /^blob:/);
+  await expect.poll(() => grid.getByAltText("First Song").evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth)).toBe(1);
   await grid.getByText("untagged.mp3").click();
   await expect(page.getByTestId("player-title")).toHaveText("untagged.mp3");
   await expect(grid.locator("[data-selected]")).toHaveCount(1);

@@ -1,12 +1,33 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { record } from "@/lib/testRecords";
 import AlbumArtGrid from "./AlbumArtGrid";
 
+// The engine's object URLs, as a table the tests can read.
+const objects = new Map<string, Blob>();
+
+/** The bytes and type behind a tile's object URL, or null once it is revoked. */
+async function picture(url: string | null): Promise<{ type: string; bytes: number[] } | null> {
+  const blob = url ? objects.get(url) : undefined;
+  return blob ? { type: blob.type, bytes: [...new Uint8Array(await blob.arrayBuffer())] } : null;
+}
+
 describe("AlbumArtGrid", () => {
+  beforeEach(() => {
+    let made = 0;
+    vi.spyOn(URL, "createObjectURL").mockImplementation((blob) => {
+      const url = `blob:test/${++made}`;
+      objects.set(url, blob as Blob);
+      return url;
+    });
+    vi.spyOn(URL, "revokeObjectURL").mockImplementation((url) => void objects.delete(url));
+  });
+
   afterEach(() => {
     cleanup();
     delete window.__BRUMO__;
+    vi.restoreAllMocks();
+    objects.clear();
   });
 
   it("fetches each tile's cover and shows the picture, the placeholder or nothing but the pulse", async () => {
@@ -32,12 +53,15 @@ describe("AlbumArtGrid", () => {
     expect(document.querySelectorAll(".animate-pulse")).toHaveLength(3);
 
     await act(async () => {
-      answers.get("/music/a.mp3")!("data:image/png;base64,AAAA");
+      answers.get("/music/a.mp3")!("data:image/png;base64,AQID");
       answers.get("/music/b.mp3")!(null);
       fails.get("/music/c.mp3")!("unreadable");
     });
     expect(document.querySelectorAll(".animate-pulse")).toHaveLength(0);
-    expect(screen.getByAltText("Ay").getAttribute("src")).toBe("data:image/png;base64,AAAA");
+    // The cover's bytes, behind an object URL.
+    const src = screen.getByAltText("Ay").getAttribute("src");
+    expect(src).toMatch(/^blob:/);
+    expect(await picture(src)).toEqual({ type: "image/png", bytes: [1, 2, 3] });
     expect(document.querySelectorAll(".lucide-music-2, .lucide-music2")).toHaveLength(2);
     // Only a usable bitrate gets the badge; no title shows the file name, no artist a dash.
     expect(document.querySelectorAll("[data-quality]")).toHaveLength(1);
@@ -49,6 +73,15 @@ describe("AlbumArtGrid", () => {
     fireEvent.doubleClick(screen.getByText("c.mp3"));
     expect(onSelect).toHaveBeenCalledWith(files[2]);
     expect(onDoubleClick).toHaveBeenCalledWith(files[2]);
+    // A tile that goes away gives its picture up.
+    cleanup();
+    expect(await picture(src)).toBeNull();
+  });
+
+  it("shows a picture that is no Base64 data: URL as the text it is", async () => {
+    window.__BRUMO__ = { invoke: vi.fn(() => Promise.resolve("data:image/png,not-base64")), windowLabel: "main" };
+    render(<AlbumArtGrid files={[record({ filename: "a.mp3" })]} selectedPath={null} onSelect={vi.fn()} onDoubleClick={vi.fn()} />);
+    expect(await screen.findByAltText("a.mp3")).toHaveProperty("src", "data:image/png,not-base64");
   });
 
   it("drops the answer for a tile that went away", async () => {
@@ -84,7 +117,7 @@ describe("AlbumArtGrid", () => {
       answers.get("/music/2.mp3")!(null);
     });
     expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3", "9.mp3"]);
-    expect(screen.getByAltText("0.mp3").getAttribute("src")).toBe("data:image/png;base64,AAAA");
+    expect(screen.getByAltText("0.mp3").getAttribute("src")).toMatch(/^blob:/);
   });
 
   it("goes on after a failed request and drops the answer of a tile that went away while it was open", async () => {

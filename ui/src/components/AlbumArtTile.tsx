@@ -1,7 +1,7 @@
 import { memo, useEffect, useState } from "react";
 import CoverImage from "@/components/CoverImage";
 import QualityIcon from "@/components/QualityIcon";
-import type { CoverQueue } from "@/lib/coverQueue";
+import { dropPicture, pictureUrl, type CoverQueue } from "@/lib/coverQueue";
 import type { Mp3Metadata } from "@/lib/types";
 import { joinClassNames } from "@/lib/utils";
 
@@ -21,17 +21,27 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick, covers }: Alb
   const [isLoading, setIsLoading] = useState(true);
 
   // fetchTileArtwork: an answer for a tile that went away, or for another path, is dropped;
-  // a request still waiting in the grid's queue goes away with the tile.
-  useEffect(
-    () =>
-      covers.request(file.path, (outcome) => {
-        if (outcome.ok) setTileArtwork(outcome.picture);
-        setIsLoading(false);
-      }),
-    [covers, file.path],
-  );
+  // a request still waiting in the grid's queue goes away with the tile, and so does the
+  // picture it got (an object URL, see pictureUrl).
+  useEffect(() => {
+    let picture: string | null = null;
+    const cancel = covers.request(file.path, (outcome) => {
+      if (outcome.ok && outcome.picture !== null) {
+        picture = pictureUrl(outcome.picture);
+        setTileArtwork(picture);
+      }
+      setIsLoading(false);
+    });
+    return () => {
+      cancel();
+      dropPicture(picture);
+    };
+  }, [covers, file.path]);
 
   const name = file.title || file.filename;
+  const placeholder = (
+    <span aria-hidden="true" className="lucide-mask lucide-mask-music-2 lucide-music-2 h-12 w-12 text-muted-foreground/20" />
+  );
   return (
     <div
       data-path={file.path}
@@ -45,19 +55,18 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick, covers }: Alb
       onClick={() => onSelect(file)}
       onDoubleClick={() => onDoubleClick(file)}
     >
-      <div className="relative aspect-square w-full rounded-lg overflow-hidden bg-muted shadow-sm flex items-center justify-center">
+      <div className="album-tile-art relative aspect-square w-full rounded-lg overflow-hidden bg-muted shadow-sm flex items-center justify-center">
         {isLoading ? (
           <div className="absolute inset-0 bg-muted-foreground/10 animate-pulse" />
         ) : tileArtwork ? (
           <CoverImage
             src={tileArtwork}
             alt={name}
-            decoding="async"
             className="w-full h-full object-cover transition-transform duration-500 group-hover:scale-105"
-            fallback={<Music2 className="h-12 w-12 text-muted-foreground/20" />}
+            fallback={placeholder}
           />
         ) : (
-          <span aria-hidden="true" className="lucide-mask lucide-mask-music-2 lucide-music-2 h-12 w-12 text-muted-foreground/20" />
+          placeholder
         )}
         {file.bitrate ? (
           <div className="absolute top-2 right-2 z-10 flex rounded-full p-1.5 bg-black/20 backdrop-blur-md border border-white/5 shadow-lg">

@@ -80,3 +80,35 @@ export class CoverQueue {
       });
   }
 }
+
+/**
+ * A tile's picture: the bytes of the cover's `data:` URL as a Blob behind an object URL.
+ * Thousands of tiles would otherwise each keep a third more than the picture's size as text
+ * in the script's heap, and again in their image elements. Where the engine has no object
+ * URLs, or the text is no Base64 `data:` URL, the text itself. The caller revokes it
+ * (`dropPicture`) when its tile goes away.
+ */
+export function pictureUrl(dataUrl: string): string {
+  const match = /^data:([^;,]*);base64,/.exec(dataUrl);
+  if (!match || typeof URL.createObjectURL !== "function") return dataUrl;
+  try {
+    const bytes = decodeBase64(dataUrl.slice(match[0].length));
+    return URL.createObjectURL(new Blob([bytes], { type: match[1] }));
+  } catch {
+    // Text that is no Base64: the engine shows it as it would the data: URL (the placeholder).
+    return dataUrl;
+  }
+}
+
+export function dropPicture(url: string | null) {
+  if (url?.startsWith("blob:")) URL.revokeObjectURL(url);
+}
+
+function decodeBase64(text: string): Uint8Array<ArrayBuffer> {
+  const native = (Uint8Array as unknown as { fromBase64?: (s: string) => Uint8Array<ArrayBuffer> }).fromBase64;
+  if (native) return native(text);
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}

@@ -67,7 +67,10 @@ export class Inspector {
 
   /** Bytes of the JS heap after a full collection. */
   async javascriptHeap() {
-    await this.send("Heap.enable");
+    if (!this.heapEnabled) {
+      await this.send("Heap.enable");
+      this.heapEnabled = true;
+    }
     await this.send("Heap.gc");
     const update = new Promise((resolve) => {
       const listener = (event) => {

@@ -159,6 +159,82 @@ describe("FileTable", () => {
     expect(document.querySelector("tr[data-last]")!.getAttribute("data-path")).toBe(all.at(-1)!.path);
   });
 
+  it("keeps each path's row through a sort, across bodies, and through a rescan, which writes its new texts", () => {
+    const count = ROWS_PER_BODY + 10;
+    const all = Array.from({ length: count }, (_, i) =>
+      record({ filename: `${String(i).padStart(3, "0")}.mp3`, title: `T${i}`, bitrate: 128 }),
+    );
+    const { rerender, props } = renderTableWith({ files: all, allFiles: all });
+    const byPath = () => new Map([...document.querySelectorAll("tbody tr")].map((tr) => [tr.getAttribute("data-path"), tr]));
+    const before = byPath();
+    const paths = () => [...document.querySelectorAll("tbody tr")].map((tr) => tr.getAttribute("data-path"));
+
+    // A sort: every row moves, none is made anew, and the bodies are filled in the new order.
+    const reversed = [...all].reverse();
+    rerender({ ...props, files: reversed, allFiles: reversed });
+    expect(paths()).toEqual(reversed.map((f) => f.path));
+    for (const [path, tr] of byPath()) expect(tr).toBe(before.get(path));
+    expect([...document.querySelectorAll("tbody")].map((b) => b.children.length)).toEqual([ROWS_PER_BODY, 10]);
+
+    // A rescan: new records for the same paths keep their rows and show the new tags; a path
+    // that went is gone, a new one comes in its place in the order.
+    const rescanned = reversed
+      .filter((f) => f.filename !== "005.mp3")
+      .map((f) => (f.filename === "000.mp3" ? { ...f, title: "New", bitrate: 320, duration: 3725 } : { ...f }));
+    rescanned.splice(3, 0, record({ filename: "new.mp3" }));
+    rerender({ ...props, files: rescanned, allFiles: rescanned });
+    expect(paths()).toEqual(rescanned.map((f) => f.path));
+    expect(row("000.mp3")).toBe(before.get("/music/000.mp3"));
+    expect(within(row("000.mp3")).getAllByRole("cell").map((c) => c.textContent)).toEqual([
+      "000.mp3",
+      "New",
+      "-",
+      "320kbps",
+      "62:05",
+      "整理する",
+    ]);
+    expect(row("000.mp3").querySelector("[title='High Quality']")).not.toBeNull();
+    expect(screen.queryByText("005.mp3")).toBeNull();
+    expect(row("new.mp3").querySelector("[title]:not(button)")).toBeNull();
+  });
+
+  it("marks the selected row and the copied name on every row that carries it", async () => {
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.assign(navigator, { clipboard: { writeText } });
+    const files = [
+      record({ filename: "same.mp3", path: "/a/same.mp3" }),
+      record({ filename: "other.mp3" }),
+      record({ filename: "same.mp3", path: "/b/same.mp3" }),
+    ];
+    const { rerender, props } = renderTableWith({ files, allFiles: files });
+    rerender({ ...props, selectedPath: "/b/same.mp3" });
+    const selected = [...document.querySelectorAll("tr[data-selected]")];
+    expect(selected.map((tr) => tr.getAttribute("data-path"))).toEqual(["/b/same.mp3"]);
+    expect(selected[0].classList).toContain("bg-muted");
+    rerender({ ...props, selectedPath: null });
+    expect(document.querySelectorAll("tr[data-selected], tr.bg-muted")).toHaveLength(0);
+
+    fireEvent.click(within(document.querySelector("tr[data-path='/a/same.mp3']") as HTMLElement).getByTitle("ファイル名をコピー"));
+    expect(writeText).toHaveBeenCalledWith("same.mp3");
+    await vi.waitFor(() => expect(document.querySelectorAll(".lucide-before-check")).toHaveLength(2));
+    expect(within(row("other.mp3")).getByTitle("ファイル名をコピー").classList).toContain("lucide-before-copy");
+  });
+
+  it("mounts a row's organize menu on first use, open, as that row's own trigger; its choice selects nothing", async () => {
+    const props = renderTable();
+    const triggers = () => within(row("b.mp3")).getAllByText("整理する");
+    fireEvent.click(triggers()[0]);
+    fireEvent.click(await screen.findByText("Song | Artist.mp3"));
+    expect(props.onOrganize).toHaveBeenCalledWith("/music/b.mp3", "song_pipe_artist");
+    expect(props.onSelect).not.toHaveBeenCalled();
+    expect(props.onDoubleClick).not.toHaveBeenCalled();
+    // One trigger in the row, the menu's, and none in the other row's place.
+    expect(triggers()).toHaveLength(1);
+    expect(within(row("a.mp3")).getAllByText("整理する")).toHaveLength(1);
+    fireEvent.doubleClick(triggers()[0]);
+    expect(props.onDoubleClick).not.toHaveBeenCalled();
+  });
+
   it("keeps the header and shows the notice for an empty list", () => {
     renderTable({ files: [] });
     expect(screen.getByText("ファイル名")).toBeTruthy();

@@ -198,6 +198,17 @@ describe("FileTable", () => {
     expect(row("new.mp3").querySelector("[title]:not(button)")).toBeNull();
   });
 
+  it("gives a path that a list repeats one row, and marks the rows after it rightly", () => {
+    const [a, b, c] = ["a.mp3", "b.mp3", "c.mp3"].map((filename) => record({ filename }));
+    const again = { ...a, title: "again" };
+    renderTableWith({ files: [a, again, c], allFiles: [a, again, b, c] });
+    expect([...document.querySelectorAll("tbody tr")].map((tr) => `${tr.getAttribute("data-path")}${tr.hasAttribute(FILTERED) ? " filtered" : ""}`)).toEqual([
+      "/music/a.mp3",
+      "/music/b.mp3 filtered",
+      "/music/c.mp3",
+    ]);
+  });
+
   it("marks the selected row and the copied name on every row that carries it", async () => {
     const writeText = vi.fn(() => Promise.resolve());
     Object.assign(navigator, { clipboard: { writeText } });

@@ -17,6 +17,10 @@ import { joinClassNames } from "@/lib/utils";
 
 /** A row the search hides carries this attribute (see index.css). */
 export const FILTERED = "data-filtered";
+/** The last row shown carries this attribute: it draws no bottom border. */
+const LAST = "data-last";
+export const ROWS_PER_BODY = 64;
+
 /**
  * The widths of the six columns, the same for the head's cells and every row's: the file
  * name takes two shares of the free width, title and artist one each, never narrower than
@@ -33,10 +37,6 @@ export const COLUMNS = [
   "w-[272px] shrink-0",
 ] as const;
 
-/** The last row shown carries this attribute: it draws no bottom border. */
-export const LAST = "data-last";
-export const ROWS_PER_BODY = 64;
-
 /** What a row's clicks ask for. Every one of them keeps the click from selecting the row. */
 export type RowAction = "copy" | "play" | "reveal" | "edit" | "delete" | "organize";
 
@@ -52,8 +52,8 @@ export interface RowHandlers {
 const ghostButton = (className: string) => joinClassNames(buttonVariants({ variant: "ghost", size: "xs" }), className);
 const actionButton = "h-6 w-6 p-0";
 const copyBase = "h-5 w-5 p-0 shrink-0 opacity-0 group-hover/name:opacity-100 transition-opacity";
-export const COPY_CLASS = ghostButton(joinClassNames(copyBase, beforeIcon("copy")));
-export const COPIED_CLASS = ghostButton(joinClassNames(copyBase, beforeIcon("check"), "before:bg-green-500"));
+const COPY_CLASS = ghostButton(joinClassNames(copyBase, beforeIcon("copy")));
+const COPIED_CLASS = ghostButton(joinClassNames(copyBase, beforeIcon("check"), "before:bg-green-500"));
 const ROW_CLASS = "border-b transition-colors hover:bg-muted/50 cursor-pointer";
 const SELECTED_CLASSES = ["bg-muted", "font-medium"];
 /** The organize trigger's look, the same for the plain button and the menu's own. */
@@ -64,13 +64,13 @@ export const ORGANIZE_CLASS = joinClassNames(
 );
 
 // The row icons are the buttons' own ::before boxes and mask elements (see lib/maskIcons).
+const actionClass = (...classes: string[]) => ghostButton(joinClassNames(actionButton, ...classes));
 const BUTTONS: ReadonlyArray<{ action: RowAction; title: string; className: string }> = [
-  { action: "play", title: "Brumoで再生", className: ghostButton(joinClassNames(actionButton, beforeIcon("play-filled"), "before:bg-primary")) },
-  { action: "reveal", title: "フォルダで開く", className: ghostButton(joinClassNames(actionButton, beforeIcon("folder"))) },
-  { action: "edit", title: "タグを編集", className: ghostButton(joinClassNames(actionButton, beforeIcon("pen"))) },
-  { action: "delete", title: "ファイルを削除", className: ghostButton(joinClassNames(actionButton, "hover:text-destructive", beforeIcon("trash-2"))) },
+  { action: "play", title: "Brumoで再生", className: actionClass(beforeIcon("play-filled"), "before:bg-primary") },
+  { action: "reveal", title: "フォルダで開く", className: actionClass(beforeIcon("folder")) },
+  { action: "edit", title: "タグを編集", className: actionClass(beforeIcon("pen")) },
+  { action: "delete", title: "ファイルを削除", className: actionClass("hover:text-destructive", beforeIcon("trash-2")) },
 ];
-
 
 function element<K extends keyof HTMLElementTagNameMap>(
   tag: K,
@@ -137,8 +137,8 @@ function preparedRow(level: Level): HTMLTableRowElement {
 
 // ---- one row -----------------------------------------------------------------------------
 
-// A row keeps only its element: every node a script holds costs each garbage collection
-// (20,000 rows would hold 160,000), so the cells are found again when a rare change needs them.
+// A row keeps only its element and finds its cells again when a rare change needs them:
+// thousands of rows holding a handful of nodes each would keep as many more script objects.
 interface Row {
   file: Mp3Metadata;
   element: HTMLTableRowElement;
@@ -187,7 +187,7 @@ function refresh(row: Row, file: Mp3Metadata) {
   if (old.duration !== file.duration) cellText(element, 4).data = formatDuration(file.duration);
 }
 
-// ---- the body ----------------------------------------------------------------------------
+// ---- the bodies --------------------------------------------------------------------------
 
 export interface RowState {
   /** every record, in the table's order */
@@ -303,6 +303,8 @@ export class TableRows {
       const end = Math.min(this.ordered.length, (b + 1) * ROWS_PER_BODY);
       for (let i = b * ROWS_PER_BODY; i < end; i++) {
         const row = this.ordered[i];
+        // A repeated path's second record has no row of its own.
+        while (!all && next < files.length && this.rows.get(files[next].path)?.file !== files[next]) next++;
         const hide = !all && files[next] !== row.file;
         if (!hide) next++;
         if (row.element.hasAttribute(FILTERED) !== hide) row.element.toggleAttribute(FILTERED, hide);

@@ -9,7 +9,7 @@
 //
 //   node bench/page/page-bench.mjs [--dist DIR] [--test-host PROGRAM] [--window PROGRAM]
 //        [--runs N] [--sizes 1000,5000,20000] [--parts table,grid,startup] [--covers 5000]
-//        [--grid-runs N] [--startup-files 2000] [--stub]
+//        [--grid-runs N] [--startup-files 2000] [--engines chromium,window] [--stub]
 //
 // With --test-host, Chromium loads the page from brumo-test-host and scans real files (the
 // libraries are made once under ~/.cache/brumo-bench/page); without it (or with --stub) it
@@ -58,6 +58,7 @@ const startupFiles = Number(option("startup-files", "2000"));
 const testHostProgram = option("test-host");
 const windowProgram = option("window");
 const stub = flag("stub") || !testHostProgram;
+const engines = new Set(option("engines", "chromium,window").split(","));
 // Typing "night" narrows the list step by step; the backspaces bring every row back.
 const KEYS = ["n", "i", "g", "h", "t", "Backspace", "Backspace", "Backspace", "Backspace", "Backspace"];
 const X_KEYS = { Backspace: "BackSpace" };
@@ -272,8 +273,8 @@ async function tablePart() {
         records = await scanned(host, folder);
       }
       const expect = expectedRows(records, "");
-      log(`== table, ${count} records: Chromium`);
-      await withChromium(async (browser) => {
+      if (engines.has("chromium")) log(`== table, ${count} records: Chromium`);
+      if (engines.has("chromium")) await withChromium(async (browser) => {
         versions.chromium = browser.version();
         const list = [];
         for (let run = 0; run < runs; run++) {
@@ -286,7 +287,7 @@ async function tablePart() {
         }
         results.table.chromium.push(summarise(count, list));
       });
-      if (!windowProgram || stub) continue;
+      if (!windowProgram || stub || !engines.has("window")) continue;
       log(`== table, ${count} records: the window`);
       await withWindow(async (x) => {
         const list = [];
@@ -313,16 +314,16 @@ async function gridPart() {
   try {
     const records = await scanned(host, folder);
     const expect = expectedRows(records, "");
-    log(`== grid, ${coverCount} covers: Chromium`);
     results.grid.chromium = [];
-    await withChromium(async (browser) => {
+    if (engines.has("chromium")) log(`== grid, ${coverCount} covers: Chromium`);
+    if (engines.has("chromium")) await withChromium(async (browser) => {
       for (let run = 0; run < gridRuns; run++) {
         const { page, driver } = await chromiumPage(browser, host.url, pageScript(folder, expect));
         results.grid.chromium.push(await measureGrid(driver));
         await page.close();
       }
     });
-    if (!windowProgram) return;
+    if (!windowProgram || !engines.has("window")) return;
     log(`== grid, ${coverCount} covers: the window`);
     results.grid.window = [];
     await withWindow(async (x) => {
@@ -341,7 +342,7 @@ async function gridPart() {
 }
 
 async function startupPart() {
-  if (!windowProgram) return;
+  if (!windowProgram || !engines.has("window")) return;
   const folder = ensureScanLibrary(startupFiles);
   const host = await startTestHost(testHostProgram);
   let records;

@@ -390,6 +390,37 @@ TEST(ProductBuild, CarriesNoTestSwitch) {
     EXPECT_FALSE(contains(BRUMO_PROGRAM, "TEST-CONTROL"));
 }
 
+// What the page benchmark drives the window with: a script of its own that runs before the
+// page's, and keys that reach the focused field as typed ones do.
+TEST_F(WindowTest, TheTestControlRunsAPageScriptFirstAndTypesIntoThePage) {
+    fs::path script = root_.path() / "early.js";
+    write_file(script, "window.__early = { state: document.readyState, bridge: !!window.__BRUMO__, "
+                       "scripts: document.scripts.length };");
+    Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM,
+                {{"BRUMO_TEST_PAGE_SCRIPT", script.string()}});
+    ASSERT_TRUE(brumo.wait_for("TEST-CONTROL READY")) << brumo.process().stderr_text();
+    ASSERT_TRUE(brumo.page_ready());
+    EXPECT_EQ(brumo.value("return window.__early;"),
+              (nlohmann::json{{"state", "loading"}, {"bridge", true}, {"scripts", 0}}));
+
+    ASSERT_TRUE(brumo.eventually("document.getElementById('search-input')"));
+    brumo.value("document.getElementById('search-input').focus(); return true;");
+    for (const char* key : {"n", "i", "BackSpace", "g"}) {
+        std::string id = std::string("k") + key;
+        brumo.process().send_line("key " + id + " " + key);
+        auto line = brumo.process().wait_for_line(
+            [&](const std::string& l) { return l.starts_with("KEY " + id + " "); }, 10s);
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(*line, "KEY " + id + " OK");
+    }
+    EXPECT_TRUE(brumo.eventually("document.getElementById('search-input').value === 'ng'", 10s));
+    brumo.process().send_line("key bad NoSuchKey");
+    auto refused = brumo.process().wait_for_line(
+        [](const std::string& l) { return l.starts_with("KEY bad "); }, 10s);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, "KEY bad ERR no key NoSuchKey");
+}
+
 TEST_F(WindowTest, PageCallsGoThroughTheRealBridge) {
     make_music();
     Brumo brumo(*x_, home_, tmp_, BRUMO_TEST_PROGRAM);

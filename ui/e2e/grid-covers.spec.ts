@@ -78,8 +78,8 @@ test("the selected file's cover comes before the grid's, which keeps a few reque
   await expect(loading(page)).toHaveCount(0, { timeout: 60_000 });
   await expect(grid.locator("img")).toHaveCount(COUNT);
   const seen = await covers();
-  // The grid's few, and the details panel's one beside them.
-  expect(seen.mostOpen).toBeLessThanOrEqual(5);
+  // The grid's few (MAX_OPEN in lib/coverQueue), and the details panel's one beside them.
+  expect(seen.mostOpen).toBeLessThanOrEqual(9);
   const tiles = await grid.locator("[data-path]").evaluateAll((all) => all.map((t) => t.getAttribute("data-path")));
   expect(seen.paths.filter((p) => p !== tiles.at(-1))).toEqual(tiles.slice(0, -1));
 });
@@ -96,5 +96,5 @@ test("tiles a search hides before their covers come never ask for them", async (
   await expect(loading(page)).toHaveCount(0);
   await expect(grid.locator("img")).toHaveCount(1);
   // The few that were open when the search came, and the one tile left.
-  expect((await covers()).paths.length).toBeLessThan(20);
+  expect((await covers()).paths.length).toBeLessThan(30);
 });

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { record } from "@/lib/testRecords";
+import { MAX_OPEN } from "@/lib/coverQueue";
 import AlbumArtGrid from "./AlbumArtGrid";
 
 // The engine's object URLs, as a table the tests can read.
@@ -96,27 +97,30 @@ describe("AlbumArtGrid", () => {
     expect(errors).not.toHaveBeenCalled();
   });
 
-  it("keeps at most four requests open, serves them in the grid's order and drops those of tiles that went away", async () => {
+  it("keeps at most MAX_OPEN requests open, serves them in the grid's order and drops those of tiles that went away", async () => {
     const answers = new Map<string, (v: unknown) => void>();
     const invoke = vi.fn(
       (_key: string, args?: Record<string, unknown>) => new Promise((resolve) => answers.set(String(args!.path), resolve)),
     );
     window.__BRUMO__ = { invoke, windowLabel: "main" };
-    const files = Array.from({ length: 10 }, (_, i) => record({ filename: `${i}.mp3` }));
-    const asked = () => invoke.mock.calls.map((c) => String(c[1]!.path).replace("/music/", ""));
+    const files = Array.from({ length: MAX_OPEN + 6 }, (_, i) => record({ filename: `${i}.mp3` }));
+    const asked = () => invoke.mock.calls.map((c) => Number(String(c[1]!.path).replace(/^\/music\/|\.mp3$/g, "")));
+    const upTo = (n: number) => Array.from({ length: n }, (_, i) => i);
     const props = { selectedPath: null, onSelect: vi.fn(), onDoubleClick: vi.fn() };
     const { rerender } = render(<AlbumArtGrid files={files} {...props} />);
-    expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3"]);
+    expect(asked()).toEqual(upTo(MAX_OPEN));
 
-    // A search hides tiles 5 to 8 while their requests wait: they are never sent.
-    rerender(<AlbumArtGrid files={[...files.slice(0, 5), files[9]]} {...props} />);
+    // A search hides the four tiles after the next one while their requests wait: they are
+    // never sent, and the last tile's comes after the next one's.
+    const last = files.length - 1;
+    rerender(<AlbumArtGrid files={[...files.slice(0, MAX_OPEN + 1), files[last]]} {...props} />);
     await act(async () => answers.get("/music/0.mp3")!("data:image/png;base64,AAAA"));
-    expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3"]);
+    expect(asked()).toEqual(upTo(MAX_OPEN + 1));
     await act(async () => {
       answers.get("/music/1.mp3")!(null);
       answers.get("/music/2.mp3")!(null);
     });
-    expect(asked()).toEqual(["0.mp3", "1.mp3", "2.mp3", "3.mp3", "4.mp3", "9.mp3"]);
+    expect(asked()).toEqual([...upTo(MAX_OPEN + 1), last]);
     expect(screen.getByAltText("0.mp3").getAttribute("src")).toMatch(/^blob:/);
   });
 

@@ -8,7 +8,7 @@
 // has its own queue, for as long as it is shown.
 import { getMp3Artwork } from "./bridge";
 
-export const MAX_OPEN = 4;
+export const MAX_OPEN = 8;
 
 export type CoverOutcome = { ok: true; picture: string | null } | { ok: false };
 

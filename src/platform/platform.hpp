@@ -113,7 +113,7 @@ class File {
     // Access for appending only, the file created when missing (readable by this user only)
     // and never truncated; shared with other readers, writers and deleters. Every append lands
     // at the current end. On Linux a symbolic link at `p` is not followed, and anything but a
-    // regular file owned by this user is refused.
+    // regular file owned by this user with no other name (no hard link) is refused.
     static std::expected<File, std::error_code> open_append(const std::filesystem::path& p);
 
     // Length in bytes of the open file.

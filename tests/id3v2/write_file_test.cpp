@@ -79,6 +79,8 @@ TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_i
         {"2.4 tag with footer",
          TagBuilder(4).flags(0x10).frame("TIT2", text_body(0, bytes("x"))).footer().build()},
         {"same length as the new tag", rendered(sample_tag())},
+        // The reader takes any revision byte; the region it checked is the one replaced.
+        {"revision $FF", TagBuilder(4, 0xFF).frame("TIT2", text_body(3, bytes("x"))).build()},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -258,6 +260,8 @@ TEST(Id3v2WriteFile, in_a_folder_that_refuses_new_files_a_tag_that_fits_is_rewri
         {"zeros after the declared end",
          concat({TagBuilder(4).frame("TIT2", text_body(0, bytes("old"))).build(), Bytes(300, 0)})},
         {"exactly the same length", tag_bytes},
+        {"revision $FF",
+         TagBuilder(4, 0xFF).frame("TIT2", text_body(3, bytes("old"))).padding(300).build()},
     };
     for (const Case& c : cases) {
         TempDir dir;

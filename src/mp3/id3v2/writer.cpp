@@ -71,17 +71,16 @@ std::expected<Plan, Error> plan_mp3(mp3::ByteSource& source, std::vector<std::ui
     if (!head) {
         return std::unexpected(io_error(head.error()));
     }
-    if (looks_like_header(*head)) {
-        TagHeader old;
-        old.major = (*head)[3];
-        old.flags = (*head)[5];
-        old.size = synchsafe_uint(head->subspan(6, 4));
-        auto end = skip_zeros(source, std::min(old.total_size(), source.size()));
+    // The header the save's read accepted, so that the region replaced is the one it checked.
+    if (auto old = parse_header(*head)) {
+        auto end = skip_zeros(source, std::min(old->total_size(), source.size()));
         if (!end) {
             return std::unexpected(end.error());
         }
         plan.end = *end;
         plan.room = plan.end;
+    } else if (old.error().kind != ErrorKind::NoTag) {
+        return std::unexpected(old.error());
     }
     plan.bytes = std::move(tag);
     plan.tag_size = plan.bytes.size();
@@ -157,8 +156,8 @@ copy_range(const platform::File& file, platform::ReplacementFile& out, std::uint
     return {};
 }
 
-std::expected<void, std::error_code>
-write_replacement(platform::ReplacementFile& out, mp3::FileSource& source, const Plan& plan) {
+std::expected<void, std::error_code> write_replacement(platform::ReplacementFile& out,
+                                                       mp3::FileSource& source, const Plan& plan) {
     const platform::File& file = source.file();
     std::vector<std::uint8_t> buffer(copy_block);
     auto patch_form_size = [&plan](std::uint64_t pos, std::span<std::uint8_t> block) {

@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A kept entry of the walk: the path to open and where its record goes.
-struct ScanJob {
-    fs::path canonical;
-};
-
 // The path's text in UTF-8. Only paths with an exact text are scanned (has_exact_text).
 std::string text_of(const fs::path& p) {
     return platform::path_to_utf8(p).value_or(std::string());

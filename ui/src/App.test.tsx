@@ -325,6 +325,41 @@ describe("App", () => {
     });
   });
 
+  it.each([["/music/c.mp3"], ["C:\\music\\c.mp3"]])(
+    "after a rename to a name without .mp3 (to %s) whose tag write failed, the name is the one on disk",
+    async (renamedPath) => {
+      localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+      let failUpdate = true;
+      const calls = fakeHost({
+        get_mp3_metadata: () => library(),
+        get_mp3_artwork: () => null,
+        rename_mp3_file: ({ newName }) => (newName === "c" ? renamedPath : Promise.reject("unexpected name")),
+        update_mp3_metadata: () => (failUpdate ? Promise.reject("ファイルに書き込めません") : null),
+      });
+      vi.spyOn(console, "error").mockImplementation(() => {});
+      render(<App />);
+      await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+      fireEvent.click(screen.getByText("b.mp3").closest("tr")!);
+      await openEditor("b.mp3");
+      fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c" } });
+      fireEvent.click(screen.getByText("保存する"));
+      await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: ファイルに書き込めません"));
+      const moved = [...document.querySelectorAll("tbody tr")].find((tr) => tr.getAttribute("data-path") === renamedPath)!;
+      expect(moved.querySelector("td")!.textContent).toBe("c.mp3");
+      expect(screen.getByTestId("details-panel").textContent).toContain("c.mp3");
+      expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");
+
+      failUpdate = false;
+      fireEvent.click(screen.getByText("保存する"));
+      await waitFor(() => expect(screen.queryByText("メタデータの編集")).toBeNull());
+      expect(calls.filter(([key]) => key === "rename_mp3_file")).toHaveLength(1);
+      expect(calls.filter(([key]) => key === "update_mp3_metadata").at(-1)![1]).toEqual({
+        path: renamedPath,
+        metadata: { ...library()[0], path: renamedPath, filename: "c.mp3" },
+      });
+    },
+  );
+
   it("the save button is disabled while a save runs: two quick presses rename once", async () => {
     localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
     let finishRename: (path: string) => void = () => {};

@@ -142,6 +142,30 @@ describe("MetadataEditorDialog", () => {
     error.mockRestore();
   });
 
+  it("a paste pending while a save moved the file keeps the new path and name, and the fields as shown at the press", async () => {
+    let answer: (text: string) => void = () => {};
+    useClipboard({ readText: () => new Promise<string>((resolve) => (answer = resolve)) });
+    let setRecord: (file: Mp3Metadata) => void = () => {};
+    const seen: Mp3Metadata[] = [];
+    function Editing() {
+      const [file, setFile] = useState(record({ filename: "b.mp3", title: "T", artist: "Art" }));
+      setRecord = setFile;
+      const change = (next: Mp3Metadata) => {
+        seen.push(next);
+        setFile(next);
+      };
+      return <MetadataEditorDialog file={file} onChange={change} onSave={vi.fn()} onCancel={vi.fn()} />;
+    }
+    render(<Editing />);
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c" } });
+    fireEvent.click(screen.getAllByTitle("ペースト")[1]);
+    // As App does after a rename whose tag write failed.
+    act(() => setRecord({ ...seen[0], path: "/music/c.mp3", filename: "c.mp3" }));
+    await act(async () => answer("Pasted"));
+    expect(seen.at(-1)).toEqual({ ...record({ filename: "c.mp3", title: "T", artist: "Art" }), path: "/music/c.mp3", album: "Pasted" });
+    expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");
+  });
+
   it("a paste that answers after the dialog closed does not open it again", async () => {
     let answer: (text: string) => void = () => {};
     useClipboard({ readText: () => new Promise<string>((resolve) => (answer = resolve)) });

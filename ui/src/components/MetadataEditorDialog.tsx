@@ -1,5 +1,5 @@
 import { Check, ClipboardPaste, Copy } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
@@ -45,6 +45,11 @@ export default function MetadataEditorDialog({ file, onSave, onCancel, onChange 
     };
   }, []);
 
+  const latestRef = useRef(file);
+  useLayoutEffect(() => {
+    latestRef.current = file;
+  });
+
   const set = <K extends keyof Mp3Metadata>(key: K, value: Mp3Metadata[K]) => onChange({ ...file, [key]: value });
 
   const copyField = (text: string, field: CopyField) => {
@@ -61,7 +66,12 @@ export default function MetadataEditorDialog({ file, onSave, onCancel, onChange 
     const shown = file;
     readClipboardText().then(
       (text) => {
-        if (openRef.current) onChange({ ...shown, [field]: text });
+        if (!openRef.current) return;
+        // The fields stay as shown at the press, but a save that renamed the file meanwhile
+        // moved the record: it keeps the path and the name the file now has.
+        const latest = latestRef.current;
+        const moved = latest.path === shown.path ? {} : { path: latest.path, filename: latest.filename };
+        onChange({ ...shown, ...moved, [field]: text });
       },
       (error) => console.error("Failed to paste!", error),
     );

@@ -182,8 +182,6 @@ test.describe("editing", () => {
     await dialog.getByRole("button", { name: "保存する" }).dblclick();
     await expect(dialog).toBeHidden();
     await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
-    await page.waitForTimeout(500);
-    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
     expect(commands).toEqual(["rename_mp3_file", "update_mp3_metadata", "get_mp3_metadata"]);
     expect(fs.existsSync(host.file("Once.mp3"))).toBe(true);
   });

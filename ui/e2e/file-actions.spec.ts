@@ -154,14 +154,16 @@ test.describe("editing", () => {
     });
     await row(page, "untagged.mp3").getByTitle("タグを編集").click();
     const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
-    await dialog.getByLabel("ファイル名").fill("Renamed.mp3");
+    // Without ".mp3": the rename adds it.
+    await dialog.getByLabel("ファイル名").fill("Renamed");
     await dialog.getByLabel("タイトル").fill("Second try");
     await dialog.getByRole("button", { name: "保存する" }).click();
     await expect(status(page)).toHaveText("更新失敗: 書き込めませんでした");
     expect(fs.existsSync(host.file("Renamed.mp3"))).toBe(true);
-    // The list already names the file where it now is.
+    // The list and the editor already name the file as it now is.
     await expect(row(page, "Renamed.mp3")).toHaveAttribute("data-path", fs.realpathSync(host.file("Renamed.mp3")));
     await expect(row(page, "untagged.mp3")).toHaveCount(0);
+    await expect(dialog.getByLabel("ファイル名")).toHaveValue("Renamed.mp3");
     await expect(dialog.getByLabel("タイトル")).toHaveValue("Second try");
 
     await dialog.getByRole("button", { name: "保存する" }).click();

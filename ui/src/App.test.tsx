@@ -5,8 +5,12 @@ import { record } from "./lib/testRecords";
 import type { Mp3Metadata } from "./lib/types";
 
 // jsdom cannot lay out Radix sliders (no ResizeObserver, and a 0-to-0 range is NaN
-// percent there); the sliders are not what these tests look at.
-vi.mock("@/components/ui/slider", () => ({ Slider: () => null }));
+// percent there); only a slider's place and width matter to these tests.
+vi.mock("@/components/ui/slider", () => ({
+  Slider: ({ className, "data-testid": testId }: { className?: string; "data-testid"?: string }) => (
+    <div data-testid={testId} className={className} />
+  ),
+}));
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -502,10 +506,15 @@ describe("App", () => {
     render(<App />);
     const footer = document.querySelector("footer")!;
     const volumeIcon = () => footer.querySelector(".lucide-volume-2")!.parentElement!;
+    const volumeSlider = () => screen.getByTestId("volume-slider").className.split(" ");
+    const titleBlock = () => screen.getByRole("button", { name: "play/pause" }).parentElement!.parentElement!.className.split(" ");
     fireEvent.click(screen.getByRole("button", { name: "A" }));
     fireEvent.click(screen.getByText("BYPASS"));
     expect(footer.className).toContain("px-10");
     expect(volumeIcon().className).toContain("w-[180px]");
+    expect(volumeSlider()).toContain("w-24");
+    expect(titleBlock()).toContain("min-w-[300px]");
+    expect(titleBlock()).not.toContain("flex-1");
 
     fireEvent.click(screen.getByTitle("集中モード"));
     expect(footer.className).toContain("px-6");
@@ -514,7 +523,10 @@ describe("App", () => {
     expect(screen.queryByRole("button", { name: "解除" })).toBeNull();
     expect(screen.queryByText("Filter System")).toBeNull();
     expect(volumeIcon().className).toContain("w-24");
-    expect(screen.getByRole("button", { name: "play/pause" }).parentElement!.parentElement!.className).toContain("flex-1");
+    expect(volumeSlider()).toContain("w-16");
+    expect(volumeSlider()).not.toContain("w-24");
+    expect(titleBlock()).toEqual(expect.arrayContaining(["flex-1", "min-w-0"]));
+    expect(titleBlock()).not.toContain("min-w-[300px]");
 
     fireEvent.click(screen.getByTitle("標準モード"));
     expect(footer.className).toContain("px-10");

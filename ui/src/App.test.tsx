@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import App from "./App";
 import { record } from "./lib/testRecords";
+import { windowErrors } from "./lib/testWindow";
 import type { Mp3Metadata } from "./lib/types";
 
 // jsdom cannot lay out Radix sliders (no ResizeObserver, and a 0-to-0 range is NaN
@@ -249,17 +250,7 @@ describe("App", () => {
     const audio = document.querySelector("audio")!;
     // jsdom's element has no media: its duration is NaN, as a real one's is while it loads.
     fireEvent.timeUpdate(audio);
-    const errors: unknown[] = [];
-    const onError = (event: ErrorEvent) => {
-      errors.push(event.error);
-      event.preventDefault();
-    };
-    window.addEventListener("error", onError);
-    try {
-      fireEvent.click(screen.getByTestId("waveform"), { clientX: 10 });
-    } finally {
-      window.removeEventListener("error", onError);
-    }
+    const errors = await windowErrors(() => fireEvent.click(screen.getByTestId("waveform"), { clientX: 10 }));
     expect(errors).toEqual([]);
     expect(audio.currentTime).toBe(0);
     expect(screen.getByTestId("time-current").textContent).toBe("0:00");

@@ -4,8 +4,9 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
-import { readClipboardText, writeClipboardText } from "@/lib/clipboard";
+import { readClipboardText } from "@/lib/clipboard";
 import type { Mp3Metadata } from "@/lib/types";
+import { useCopiedMark } from "@/lib/useCopiedMark";
 
 interface MetadataEditorDialogProps {
   /** the edited record itself: every edit replaces it through onChange */
@@ -32,7 +33,7 @@ const row = "grid grid-cols-4 items-center gap-4";
 const label = "text-right whitespace-nowrap";
 
 export default function MetadataEditorDialog({ file, onSave, onCancel, onChange }: MetadataEditorDialogProps) {
-  const [copiedField, setCopiedField] = useState<CopyField | null>(null);
+  const [copiedField, copyField] = useCopiedMark<CopyField>("Failed to copy!");
   // One save at a time: a second press would rename twice or write and rescan twice.
   const [saving, setSaving] = useState(false);
   const savingRef = useRef(false);
@@ -51,16 +52,6 @@ export default function MetadataEditorDialog({ file, onSave, onCancel, onChange 
   });
 
   const set = <K extends keyof Mp3Metadata>(key: K, value: Mp3Metadata[K]) => onChange({ ...file, [key]: value });
-
-  const copyField = (text: string, field: CopyField) => {
-    writeClipboardText(text).then(
-      () => {
-        setCopiedField(field);
-        setTimeout(() => setCopiedField(null), 2000);
-      },
-      (error) => console.error("Failed to copy!", error),
-    );
-  };
 
   const pasteField = (field: CopyField) => {
     const shown = file;

@@ -29,8 +29,6 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
     );
   }
 
-  const placeholder = <Music2 className="h-16 w-16 text-muted-foreground/20" />;
-
   return (
     <div className="h-full overflow-y-auto p-4 flex flex-col gap-6" data-testid="details-panel">
       {status ? (
@@ -46,11 +44,12 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
       ) : null}
 
       <Card className="aspect-square w-full shrink-0 border-none bg-muted overflow-hidden flex items-center justify-center shadow-[0_10px_30px_rgba(0,0,0,0.15)] ring-1 ring-black/5">
-        {artwork ? (
-          <CoverImage src={artwork} alt="Album Art" className="w-full h-full object-cover" fallback={placeholder} />
-        ) : (
-          placeholder
-        )}
+        <CoverImage
+          src={artwork}
+          alt="Album Art"
+          className="w-full h-full object-cover"
+          fallback={<Music2 className="h-16 w-16 text-muted-foreground/20" />}
+        />
       </Card>
 
       <section>

@@ -2,7 +2,7 @@
 // A-B marks together with seeking and the loop, the waveform's click, the filter panel.
 import type { Locator, Page } from "@playwright/test";
 import { audioTime, expectABRepeat, filterFrequencies, jumpsSinceB, playbackLog, recordPlayback, reportedTimes, watchAudioGraph } from "./audio";
-import { expect, test } from "./fixtures";
+import { expect, test, type TestHost } from "./fixtures";
 import { chooseFolder, openSettings, row, status, withLibrary } from "./page";
 
 test.use(
@@ -23,8 +23,8 @@ async function pressTrack(slider: Locator, fraction: number): Promise<void> {
 }
 
 /** Plays the file, waits for it to run, then pauses it. */
-async function loadPaused(page: Page, host: { musicDir: string }, name: string): Promise<number> {
-  await chooseFolder(page, host as never, host.musicDir, 2);
+async function loadPaused(page: Page, host: TestHost, name: string): Promise<number> {
+  await chooseFolder(page, host, host.musicDir, 2);
   await row(page, name).dblclick();
   await expect(status(page)).toHaveText("再生中...");
   await expect.poll(() => audioTime(page)).toBeGreaterThan(0.2);

@@ -266,12 +266,15 @@ describe("App", () => {
   it("a year beyond 32 bits is refused before the rename: nothing is renamed or written", async () => {
     localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
     const calls = fakeHost({ get_mp3_metadata: () => library() });
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
     render(<App />);
     await openEditor("b.mp3");
     fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c.mp3" } });
     fireEvent.change(screen.getByLabelText("リリース年"), { target: { value: "99999999999" } });
     fireEvent.click(screen.getByText("保存する"));
     await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: リリース年が範囲外です"));
+    // On the console, as every other failed save.
+    expect(error).toHaveBeenCalledWith("リリース年が範囲外です");
     expect(calls.map(([key]) => key)).toEqual(["get_mp3_metadata"]);
     // The editor keeps the edits for a correction.
     expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");

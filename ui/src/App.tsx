@@ -133,6 +133,7 @@ export default function App() {
     // A record the tag update would refuse is refused before the rename, which it would follow.
     const refusal = metadataRefusal(edited);
     if (refusal) {
+      console.error(refusal);
       setStatusMessage(`更新失敗: ${refusal}`);
       return;
     }

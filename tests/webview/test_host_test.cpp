@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -95,6 +98,35 @@ void give_to_nobody(const std::filesystem::path& path) {
     ASSERT_NE(user, nullptr);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(::chown(path.c_str(), user->pw_uid, group->gr_gid), 0) << path;
+}
+
+// Sets the soft limit on the number of processes of the host's user for process `pid` (none:
+// up to the hard limit). Done as that user, who may always lower and raise it again: root
+// here may lack the right to change the limits of another user's process.
+bool set_process_limit(pid_t pid, std::optional<rlim_t> most) {
+    const passwd* nobody = as_root() ? ::getpwnam("nobody") : nullptr;
+    const group* nogroup = as_root() ? ::getgrnam("nogroup") : nullptr;
+    if (as_root() && (nobody == nullptr || nogroup == nullptr)) {
+        return false;
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (nobody != nullptr &&
+            (::setgroups(0, nullptr) != 0 ||
+             ::setresgid(nogroup->gr_gid, nogroup->gr_gid, nogroup->gr_gid) != 0 ||
+             ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            ::_exit(1);
+        }
+        rlimit limit{};
+        if (::prlimit(pid, RLIMIT_NPROC, nullptr, &limit) != 0) {
+            ::_exit(2);
+        }
+        limit.rlim_cur = most ? *most : limit.rlim_max;
+        ::_exit(::prlimit(pid, RLIMIT_NPROC, &limit, nullptr) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 class TestHostTest : public ::testing::Test {
@@ -339,6 +371,21 @@ TEST_F(TestHostTest, SlowClientsHoldOnlyTheirOwnConnections) {
         ::close(fd);
     }
     EXPECT_LT(Clock::now() - reading, 5s) << "slow clients were still connected";
+}
+
+TEST_F(TestHostTest, AConnectionWithoutAThreadIsTurnedAwayAndTheHostServesOn) {
+    // No new thread for the host (its user's process limit), as for "nobody" on a busy
+    // machine.
+    ASSERT_TRUE(set_process_limit(host_->pid(), 1));
+    // More connections than the host runs at once: none of the refused ones may stay counted.
+    std::vector<int> statuses;
+    for (int i = 0; i < 140; ++i) {
+        statuses.push_back(status_of(request("GET", with_secret("/"), own())));
+    }
+    ASSERT_TRUE(set_process_limit(host_->pid(), std::nullopt));
+    EXPECT_EQ(statuses, std::vector<int>(140, 503));
+    ASSERT_TRUE(host_running()) << host_->stderr_text();
+    EXPECT_EQ(status_of(request("GET", with_secret("/"), own())), 200);
 }
 
 TEST_F(TestHostTest, ADeeplyNestedValueIsRefusedAndTheHostLivesOn) {

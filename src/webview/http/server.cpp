@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -118,6 +119,14 @@ void send_response(int fd, const Response& response, std::chrono::milliseconds s
     head += "\r\n";
     write_all(fd, head, stall);
     write_all(fd, response.body, stall);
+}
+
+// Answered at once, never waited on: the accept loop must not stall.
+void turn_away(int fd) {
+    static constexpr std::string_view busy = "HTTP/1.1 503 Service Unavailable\r\n"
+                                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)!::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
 }
 
 // Ends the connection so that the client still gets the answer when it is still sending (a
@@ -309,22 +318,29 @@ void Server::serve(Gate gate, Handler handler) {
         {
             std::lock_guard lock(mutex_);
             if (active_ >= limits_.max_connections) {
-                // Answered at once, never waited on: the accept loop must not stall.
-                std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                                   "Connection: close\r\n\r\n";
-                (void)!::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                ::close(fd);
+                turn_away(fd);
                 continue;
             }
             ++active_;
         }
-        std::thread([this, fd] {
-            connection(fd);
-            std::lock_guard lock(mutex_);
-            if (--active_ == 0) {
-                idle_.notify_all();
-            }
-        }).detach();
+        try {
+            std::thread([this, fd] {
+                connection(fd);
+                ended();
+            }).detach();
+        } catch (const std::exception&) {
+            // No thread to be had now (the user's process limit, memory): this connection is
+            // turned away and the next one tries again.
+            ended();
+            turn_away(fd);
+        }
+    }
+}
+
+void Server::ended() {
+    std::lock_guard lock(mutex_);
+    if (--active_ == 0) {
+        idle_.notify_all();
     }
 }
 

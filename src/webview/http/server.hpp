@@ -72,6 +72,8 @@ class Server {
 
   private:
     void connection(int fd);
+    // A connection's end: one fewer running.
+    void ended();
 
     Limits limits_;
     Gate gate_;

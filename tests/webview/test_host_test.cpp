@@ -373,6 +373,24 @@ TEST_F(TestHostTest, SlowClientsHoldOnlyTheirOwnConnections) {
     EXPECT_LT(Clock::now() - reading, 5s) << "slow clients were still connected";
 }
 
+TEST_F(TestHostTest, AHeadOfTheRequestLineAloneHasNoHeaders) {
+    struct Case {
+        std::string head;
+        int status;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"GET / HTTP/1.1\r\n\r\n", 400, "an HTTP/1.1 request needs a Host header"},
+             // HTTP/1.0 needs no Host; this host admits only requests that name it.
+             {"GET " + with_secret("/") + " HTTP/1.0\r\n\r\n", 403, "forbidden"},
+         }) {
+        std::string answer = http_exchange(port_, c.head);
+        EXPECT_EQ(status_of(answer), c.status) << c.head << "\n" << answer;
+        EXPECT_EQ(body_of(answer), c.body) << c.head;
+    }
+    EXPECT_TRUE(host_running());
+}
+
 TEST_F(TestHostTest, AConnectionWithoutAThreadIsTurnedAwayAndTheHostServesOn) {
     // No new thread for the host (its user's process limit), as for "nobody" on a busy
     // machine.

@@ -146,10 +146,13 @@ void close_gracefully(int fd) {
     ::close(fd);
 }
 
-// The head "METHOD TARGET HTTP/1.x" CRLF, then "Name: value" lines; false when it is not.
+// The head "METHOD TARGET HTTP/1.x", then CRLF and a "Name: value" line each (none at all
+// in a head of the request line alone); false when it is not.
 bool parse_head(std::string_view head, Request& request) {
     std::size_t end = head.find("\r\n");
     std::string_view line = head.substr(0, end);
+    std::string_view fields =
+        end == std::string_view::npos ? std::string_view() : head.substr(end + 2);
     std::size_t first = line.find(' ');
     std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
     if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) {
@@ -157,9 +160,9 @@ bool parse_head(std::string_view head, Request& request) {
     }
     request.method = std::string(line.substr(0, first));
     request.target = std::string(line.substr(first + 1, second - first - 1));
-    std::string_view version = line.substr(second + 1);
+    request.version = std::string(line.substr(second + 1));
     if (request.method.empty() || request.target.empty() ||
-        (version != "HTTP/1.1" && version != "HTTP/1.0")) {
+        (request.version != "HTTP/1.1" && request.version != "HTTP/1.0")) {
         return false;
     }
     std::string_view target = request.target;
@@ -170,10 +173,10 @@ bool parse_head(std::string_view head, Request& request) {
     if (question != std::string_view::npos) {
         request.query = std::string(target.substr(question + 1));
     }
-    for (std::size_t at = end + 2; at < head.size();) {
-        std::size_t next = head.find("\r\n", at);
-        std::string_view field = head.substr(at, next - at);
-        at = next == std::string_view::npos ? head.size() : next + 2;
+    while (!fields.empty()) {
+        std::size_t next = fields.find("\r\n");
+        std::string_view field = fields.substr(0, next);
+        fields = next == std::string_view::npos ? std::string_view() : fields.substr(next + 2);
         std::size_t colon = field.find(':');
         // No folded lines and no space before the colon (RFC 9112, 5.1 and 5.2).
         if (colon == 0 || colon == std::string_view::npos || field.front() == ' ' ||
@@ -218,6 +221,12 @@ std::string Request::header(std::string_view name) const {
         }
     }
     return {};
+}
+
+bool Request::has_header(std::string_view name) const {
+    std::string wanted = lower(name);
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& field) { return field.first == wanted; });
 }
 
 std::optional<std::string> Request::query_value(std::string_view name) const {
@@ -380,6 +389,11 @@ void Server::connection(int fd) {
     Request request;
     if (!parse_head(std::string_view(data).substr(0, head_end), request)) {
         finish(text_response(400, "not an HTTP/1.1 request"));
+        return;
+    }
+    // RFC 9112, 3.2: an HTTP/1.1 request without a Host header is refused.
+    if (request.version == "HTTP/1.1" && !request.has_header("host")) {
+        finish(text_response(400, "an HTTP/1.1 request needs a Host header"));
         return;
     }
     if (std::optional<Response> refused = gate_(request)) {

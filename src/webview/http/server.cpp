@@ -56,13 +56,16 @@ const char* reason(int status) {
     return "Unknown";
 }
 
-// Waits until `fd` is ready for `events` or the deadline passes; false on the deadline.
+// Waits until `fd` is ready for `events` or the deadline passes; false on the deadline (which
+// has then passed: callers tell a timeout by the clock) or a failure.
 bool wait_for(int fd, short events, Clock::time_point deadline) {
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
+        auto now = Clock::now();
+        if (now >= deadline) {
             return false;
         }
+        // Rounded up: a poll that woke a fraction of a millisecond early waits once more.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd p{fd, events, 0};
         int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
         if (n > 0) {

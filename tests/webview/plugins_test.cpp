@@ -5,6 +5,7 @@
 #include "webview/plugins/fs.hpp"
 #include "webview/plugins/opener.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
@@ -212,6 +213,55 @@ TEST_F(PluginTest, FileCommandsRunOffTheDeliveringThread) {
     ASSERT_TRUE(host.loop.run_until([&] { return pending.got(); }));
     EXPECT_TRUE(pending.value().ok) << pending.value().json;
     EXPECT_EQ(read_file(file), (std::vector<std::uint8_t>{1, 2}));
+}
+
+TEST_F(PluginTest, WritesToOneOpenFileLandInTheOrderSentAndItsCloseAfterThem) {
+    TempDir dir;
+    std::string file = (dir / "a.txt").string();
+    Answer opened = host.call("plugin:fs|open",
+                              {{"path", file}, {"options", {{"write", true}, {"create", true}}}});
+    ASSERT_TRUE(opened.ok) << opened.json;
+    int rid = std::stoi(opened.json);
+    // Reads of other files keep the workers busy a while, so that the calls below queue up
+    // behind them.
+    std::filesystem::path big = dir / "big.bin";
+    write_file(big, std::string_view(""));
+    std::filesystem::resize_file(big, 4 * 1024 * 1024);
+    std::vector<Pending> reads(8);
+    for (Pending& read : reads) {
+        host.runtime->handle_call("plugin:fs|read_file", {{"path", big.string()}}, Host::own_page(),
+                                  read.reply());
+    }
+    // Sent back to back, as a page does that does not wait for each answer, then the close.
+    std::vector<Pending> writes(400);
+    std::string expected;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        std::string piece = std::to_string(i) + ",";
+        expected += piece;
+        host.runtime->handle_call("plugin:fs|write", {{"rid", rid}, {"data", piece}},
+                                  Host::own_page(), writes[i].reply());
+    }
+    Pending closed;
+    host.runtime->handle_call("plugin:resources|close", {{"rid", rid}}, Host::own_page(),
+                              closed.reply());
+    auto all_got = [](const std::vector<Pending>& calls) {
+        return std::all_of(calls.begin(), calls.end(), [](const Pending& p) { return p.got(); });
+    };
+    ASSERT_TRUE(
+        host.loop.run_until([&] { return closed.got() && all_got(writes) && all_got(reads); },
+                            std::chrono::seconds(60)));
+    for (const Pending& read : reads) {
+        EXPECT_TRUE(read.value().ok) << read.value().json.substr(0, 200);
+    }
+    auto refused =
+        std::find_if(writes.begin(), writes.end(), [](const Pending& p) { return !p.value().ok; });
+    if (refused != writes.end()) {
+        ADD_FAILURE() << "write " << refused - writes.begin() << " of " << writes.size() << ": "
+                      << refused->value().json;
+    }
+    EXPECT_TRUE(closed.value().ok) << closed.value().json;
+    std::vector<std::uint8_t> bytes = read_file(file);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
 // Opens the read end of `fifo` after a while, so that a call that waits for it (the fault)

@@ -175,6 +175,8 @@ class Resource {
 
 // A resource id as the page sends it: an integer from 1 to 2^32 - 1.
 std::optional<std::uint32_t> resource_id(const nlohmann::json& value);
+// The valid resource id in the call's "rid" argument, if there is one.
+std::optional<std::uint32_t> named_resource(const nlohmann::json& args);
 // "resource id <id> is invalid", the value named without writing a page-supplied tree back.
 std::string invalid_resource_text(const nlohmann::json& id);
 
@@ -212,6 +214,9 @@ class Workers {
   public:
     virtual ~Workers() = default;
     virtual void post(std::function<void()> task) = 0;
+    // Tasks posted for one resource run one at a time in the order posted (two writes to one
+    // open file land as sent, and its close comes after them); others still run beside them.
+    virtual void post_for_resource(std::uint32_t id, std::function<void()> task) = 0;
 };
 
 // What a backend hands the plug-ins when the application starts. The pointers outlive every
@@ -226,7 +231,8 @@ struct Services {
 };
 
 // Runs `work` for `call` on the workers, or on the calling thread when there are none (a
-// plug-in driven directly, without a runtime). A panic or exception that escapes `work`
+// plug-in driven directly, without a runtime). A call that names a resource runs in that
+// resource's order (Workers::post_for_resource). A panic or exception that escapes `work`
 // answers the call with panicked_text.
 void run_on_workers(Workers* workers, PluginCall call, std::function<void(const PluginCall&)> work);
 

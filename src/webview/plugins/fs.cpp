@@ -584,7 +584,8 @@ std::expected<std::unique_ptr<Plugin>, std::string> fs_init(std::string name) {
     return PluginBuilder(std::move(name))
         .invoke_handler([state](PluginCall call) {
             // Every command touches the file system, which may take any time (a slow disk, a
-            // large file): none of them runs on the thread that delivered it.
+            // large file): none of them runs on the thread that delivered it. Calls on one open
+            // file keep their order there.
             run_on_workers(state->workers(), std::move(call),
                            [state](const PluginCall& c) { state->answer(c); });
         })

@@ -264,34 +264,45 @@ TEST_F(PluginTest, WritesToOneOpenFileLandInTheOrderSentAndItsCloseAfterThem) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
-// Opens the read end of `fifo` after a while, so that a call that waits for it (the fault)
-// fails the test instead of hanging it.
+// Opens both ends of `fifo` after a while, so that a call that waits for the other end (the
+// fault) goes on instead of hanging the test, and tells whether it found such a call there.
 class FifoUnblocker {
   public:
     explicit FifoUnblocker(std::filesystem::path fifo)
         : thread_([fifo, this] {
               std::unique_lock lock(mutex_);
               if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return stop_; })) {
-                  int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                  // A writer opens only while a reader is there, and a reader sees no end of
+                  // the file while a writer is there: a call waiting for either is found.
                   int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                  char byte;
+                  found_ = writer >= 0 || (reader >= 0 && ::read(reader, &byte, 1) != 0);
                   std::this_thread::sleep_for(std::chrono::seconds(1));
                   ::close(writer);
-                  ::close(fd);
+                  ::close(reader);
               }
           }) {}
-    ~FifoUnblocker() {
+    ~FifoUnblocker() { found_a_waiting_call(); }
+
+    // Stops looking; true when a call was found waiting on the FIFO.
+    bool found_a_waiting_call() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         done_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return found_;
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool stop_ = false;
+    bool found_ = false;
     std::thread thread_;
 };
 
@@ -319,15 +330,13 @@ TEST_F(PluginTest, FileCommandsOpenOnlyRegularFilesAndFoldersAndNeverWait) {
         if (c.extra.is_object()) {
             args.update(c.extra);
         }
-        auto started = std::chrono::steady_clock::now();
         Answer answer = host.call(c.key, args);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
-            << c.key << " waited on " << c.path;
         EXPECT_FALSE(answer.ok) << c.key << " " << c.path;
         EXPECT_EQ(text_of(answer), "failed to " + c.what + " at path: " + c.path +
                                        " with error: neither a regular file nor a folder")
             << c.key << " " << args;
     }
+    EXPECT_FALSE(unblocker.found_a_waiting_call()) << "a call waited for the FIFO's other end";
     // A folder still opens (for reading), and a regular file as before.
     Answer folder = host.call("plugin:fs|open", {{"path", dir.path().string()}});
     EXPECT_TRUE(folder.ok) << folder.json;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "webview/acl/check.hpp"
+#include "webview/bridge/direct.hpp" // json_string
 
 #include <cstdint>
 #include <expected>
@@ -27,8 +28,6 @@ namespace brumo::webview {
 // value (a JSON string of the error text, as a rule).
 using Reply = std::function<void(bool ok, std::string json)>;
 
-// A JSON string of `text`; invalid UTF-8 becomes U+FFFD instead of failing.
-std::string json_string(std::string_view text);
 // The JSON text of a value; invalid UTF-8 in its strings becomes U+FFFD.
 std::string json_text(const nlohmann::json& value);
 

@@ -43,16 +43,6 @@ std::string failed(std::string_view what, const std::string& path, int code) {
     return failed_with(what, path, os_error(code));
 }
 
-const nlohmann::json& options_of(const PluginCall& call) {
-    static const nlohmann::json none = nlohmann::json::object();
-    if (call.args.is_object()) {
-        if (auto it = call.args.find("options"); it != call.args.end() && it->is_object()) {
-            return *it;
-        }
-    }
-    return none;
-}
-
 // The path argument, admitted by the call's scopes. Paths relative to a base directory are
 // not offered: every scope here is written for absolute paths.
 std::expected<std::string, std::string> scoped_path(const PluginCall& call) {

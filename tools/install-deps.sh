@@ -51,7 +51,8 @@ run_commands=(cmake ninja pkg-config git node npm python3 rsvg-convert fc-list)
 test_commands=(
     lame ffmpeg ffprobe sox mid3v2 eyeD3 id3v2 chromium Xvfb xauth dbus-run-session dbus-monitor
     setpriv prlimit mount sha256sum base64 openssl clang++-19 desktop-file-validate
-    x86_64-w64-mingw32-windres x86_64-w64-mingw32-gcc x86_64-w64-mingw32-g++-posix
+    x86_64-w64-mingw32-windres x86_64-w64-mingw32-gcc x86_64-w64-mingw32-gcc-posix
+    x86_64-w64-mingw32-g++-posix
     /usr/lib/wine/wine64
 )
 commands=("${run_commands[@]}")

@@ -118,11 +118,10 @@ std::expected<std::string, CommandError> organize_mp3(std::string path, std::str
         return std::unexpected(std::string(texts::organize_no_parent));
     }
     // Only a file is ever filed: a folder (or anything else that is no regular file) is refused
-    // before anything on disk changes. A missing file goes on to the move, which reports it.
-    if (const auto source = fs_path(path)) {
-        if (const auto refusal = platform::not_a_file_error(*source)) {
-            return std::unexpected(texts::move_failed(refusal));
-        }
+    // before anything on disk changes.
+    const auto from = file_to_move(path);
+    if (!from) {
+        return std::unexpected(texts::move_failed(from.error()));
     }
     // 6: the artist folder, created with its missing parents when a query for it fails. An
     // empty artist part leaves the file in its own folder.
@@ -145,10 +144,9 @@ std::expected<std::string, CommandError> organize_mp3(std::string path, std::str
         return std::unexpected(std::string(texts::target_exists));
     }
     // 8: never replaces a file that appeared since the test above.
-    const auto from = fs_path(path);
     const auto to = checked_path(new_path);
-    if (!from || !to) {
-        return std::unexpected(texts::move_failed(!from ? from.error() : to.error()));
+    if (!to) {
+        return std::unexpected(texts::move_failed(to.error()));
     }
     if (auto moved = move_without_replacing(*from, *to); !moved) {
         return std::unexpected(texts::move_failed(moved.error()));

@@ -172,6 +172,16 @@ std::expected<std::filesystem::path, std::error_code> checked_path(std::filesyst
     return p;
 }
 
+std::expected<std::filesystem::path, std::error_code> file_to_move(std::string_view text) {
+    auto path = fs_path(text);
+    if (path) {
+        if (const auto refusal = platform::not_a_file_error(*path)) {
+            return std::unexpected(refusal);
+        }
+    }
+    return path;
+}
+
 std::filesystem::path fs_join(std::string_view parent, std::string_view name) {
     return platform::path_from_utf8(parent) / platform::path_from_utf8(name);
 }

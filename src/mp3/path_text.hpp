@@ -46,6 +46,11 @@ std::expected<std::filesystem::path, std::error_code> fs_path(std::string_view t
 // The same refusal for a path built by a join.
 std::expected<std::filesystem::path, std::error_code> checked_path(std::filesystem::path p);
 
+// The path of a file that a command is about to move, refused before anything on disk changes
+// when the text cannot name a file (fs_path) or names a folder or anything else that is no
+// regular file (platform::not_a_file_error). A missing file passes: the move reports it.
+std::expected<std::filesystem::path, std::error_code> file_to_move(std::string_view text);
+
 // Joins a path text and one more component the way the file-system calls see it.
 std::filesystem::path fs_join(std::string_view parent, std::string_view name);
 

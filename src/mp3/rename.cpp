@@ -3,7 +3,6 @@
 #include "mp3/command_errors.hpp"
 #include "mp3/commands.hpp"
 #include "mp3/path_text.hpp"
-#include "platform/platform.hpp"
 
 namespace brumo::mp3 {
 
@@ -20,21 +19,18 @@ std::expected<std::string, CommandError> rename_mp3_file(std::string path, std::
     if (!ends_with_mp3(target_name)) {
         target_name += ".mp3";
     }
-    const auto target = fs_join(*parent, target_name);
-    const auto from = fs_path(path);
-    // Only a file is renamed, never a folder or anything else that is no regular file. A
-    // missing file goes on to the move, which reports it.
-    if (from) {
-        if (const auto refusal = platform::not_a_file_error(*from)) {
-            return std::unexpected(texts::rename_failed(refusal));
-        }
+    // Only a file is renamed, never a folder or anything else that is no regular file.
+    const auto from = file_to_move(path);
+    if (!from) {
+        return std::unexpected(texts::rename_failed(from.error()));
     }
+    const auto target = fs_join(*parent, target_name);
     if (path_exists(target)) {
         return std::unexpected(std::string(texts::target_exists));
     }
     const auto to = checked_path(target);
-    if (!from || !to) {
-        return std::unexpected(texts::rename_failed(!from ? from.error() : to.error()));
+    if (!to) {
+        return std::unexpected(texts::rename_failed(to.error()));
     }
     // Never replaces a file that appeared since the test above.
     if (auto moved = move_without_replacing(*from, *to); !moved) {

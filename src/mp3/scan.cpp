@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A kept entry of the walk: the path to open and where its record goes.
-struct ScanJob {
-    fs::path canonical;
-};
-
 // The path's text in UTF-8. Only paths with an exact text are scanned (has_exact_text).
 std::string text_of(const fs::path& p) {
     return platform::path_to_utf8(p).value_or(std::string());
@@ -64,13 +59,24 @@ std::string record_filename(const std::string& canonical_text) {
     return std::string(*name);
 }
 
-bool has_mp3_extension(std::string_view name) {
-    const auto ext = name_extension(name);
+bool is_mp3_extension(std::optional<std::string_view> ext) {
     if (!ext || ext->size() != 3) {
         return false;
     }
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return lower((*ext)[0]) == 'm' && lower((*ext)[1]) == 'p' && (*ext)[2] == '3';
+}
+
+// True when the walked entry's name has the extension "mp3" in any letter case. A path with no
+// UTF-8 form (Windows code units that are not UTF-16, in the name or a folder above it) is
+// judged by the extension of its name alone, which has one when it is "mp3".
+bool names_mp3(const fs::path& walked) {
+    if (const auto text = platform::path_to_utf8(walked)) {
+        const auto name = path_file_name(*text);
+        return name && is_mp3_extension(name_extension(*name));
+    }
+    const auto ext = platform::path_to_utf8(walked.extension()); // "" or "." and the rest
+    return ext && !ext->empty() && is_mp3_extension(std::string_view(*ext).substr(1));
 }
 
 // The canonical path of a walked entry. Below a canonical root every folder on the way is a
@@ -180,9 +186,7 @@ std::expected<ScanList, std::error_code> scan_file_list(const fs::path& root) {
         if (!entry.is_regular_file) {
             return true;
         }
-        const auto walked = platform::path_to_utf8(entry.path);
-        const auto name = walked ? path_file_name(*walked) : std::nullopt;
-        if (!name || !has_mp3_extension(*name)) {
+        if (!names_mp3(entry.path)) {
             return true;
         }
         fs::path file;

@@ -29,8 +29,9 @@ struct ScanList {
     // letter case, links followed, as its canonical path (the walked path where that cannot be
     // had).
     std::vector<std::filesystem::path> files;
-    // Files left out because their path has no exact text (on Linux: bytes that are not UTF-8),
-    // so that a record's `path` would name another file or none.
+    // Files left out because their path has no exact text (on Linux bytes that are not UTF-8,
+    // on Windows code units that are not UTF-16), so that a record's `path` would name another
+    // file or none.
     std::size_t left_out = 0;
 };
 

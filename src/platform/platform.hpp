@@ -113,8 +113,10 @@ class File {
     // Access for appending only, the file created when missing (readable by this user only)
     // and never truncated; shared with other readers, writers and deleters. Every append lands
     // at the current end. On Linux a symbolic link at `p` is not followed, and anything but a
-    // regular file owned by this user is refused.
+    // regular file owned by this user with no other name (no hard link) is refused.
     static std::expected<File, std::error_code> open_append(const std::filesystem::path& p);
+    // Takes over a handle this process opened by other means; closed with the object.
+    static File adopt(NativeHandle handle) { return File(handle); }
 
     // Length in bytes of the open file.
     std::expected<std::uint64_t, std::error_code> size() const;
@@ -124,8 +126,8 @@ class File {
     // Writes all of `bytes` at offset (repeating short writes).
     std::expected<void, std::error_code> write_at(std::uint64_t offset,
                                                   std::span<const std::uint8_t> bytes) const;
-    // Writes all of `bytes` at the end of a file opened with open_append (repeating short
-    // writes).
+    // Writes all of `bytes` at the file's current position and moves it past them (repeating
+    // short writes): for a file opened with open_append, always at its end.
     std::expected<void, std::error_code> append(std::span<const std::uint8_t> bytes) const;
     std::expected<void, std::error_code> sync() const;
     bool is_open() const { return handle_ != invalid_handle(); }

@@ -29,16 +29,10 @@ std::string strip_extended_prefix(std::string_view windows_path) {
 }
 
 bool is_resource_exhaustion(const std::error_code& ec) {
-#ifdef _WIN32
-    // ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY: the system category
-    // of this C++ library maps no Windows code to a portable condition.
-    if (ec.category() == std::system_category() &&
-        (ec.value() == 4 || ec.value() == 8 || ec.value() == 14)) {
-        return true;
-    }
-#endif
     // The comparison goes through the portable conditions, so it holds for the system's own codes
-    // and for those std::filesystem reports alike.
+    // and for those std::filesystem reports alike. On Windows the C++ library maps
+    // ERROR_TOO_MANY_OPEN_FILES to EMFILE, ERROR_NOT_ENOUGH_MEMORY and ERROR_OUTOFMEMORY to
+    // ENOMEM.
     return ec == std::errc::too_many_files_open || ec == std::errc::too_many_files_open_in_system ||
            ec == std::errc::not_enough_memory;
 }

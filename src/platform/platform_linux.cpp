@@ -288,8 +288,9 @@ std::expected<void, std::error_code> File::write_at(std::uint64_t offset,
 
 std::expected<File, std::error_code> File::open_append(const std::filesystem::path& p) {
     // The name may lie in a folder other users can write: never follow a link planted there,
-    // never wait on a FIFO, and write only into a regular file of our own. A new file is
-    // readable by this user alone.
+    // never wait on a FIFO, and write only into a regular file of our own that has no other
+    // name (a hard link planted there would pass for ours). A new file is readable by this user
+    // alone.
     int fd = open_retrying(
         p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
         0600);
@@ -304,7 +305,7 @@ std::expected<File, std::error_code> File::open_append(const std::filesystem::pa
     if (!S_ISREG(st.st_mode)) {
         return std::unexpected(error_of(EINVAL));
     }
-    if (st.st_uid != ::geteuid()) {
+    if (st.st_uid != ::geteuid() || st.st_nlink != 1) {
         return std::unexpected(error_of(EACCES));
     }
     // Regular files ignore O_NONBLOCK; clear it anyway so every write blocks as usual.

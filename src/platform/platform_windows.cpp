@@ -1,5 +1,5 @@
-// The platform layer on Windows. Not built on Linux; kept small and close to the Linux file so
-// that a Windows build has the same behaviour to start from.
+// The platform layer on Windows (built with mingw-w64; its tests run under Wine). Kept close to
+// the Linux file, so that both systems behave alike.
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -123,14 +123,17 @@ TEST(Id3v2Fields, tag_header_round_trips) {
     TagHeader h{4, 0, 0x00, 1234567};
     auto rendered = render_header(h);
     EXPECT_EQ(Bytes(rendered), concat({bytes("ID3\x04\x00\x00"s), synchsafe(1234567)}));
-    EXPECT_TRUE(looks_like_header(rendered));
     auto back = parse_header(rendered);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->major, 4);
     EXPECT_EQ(back->size, 1234567u);
     EXPECT_EQ(back->total_size(), 1234577u);
-    EXPECT_FALSE(looks_like_header(bytes("ID3\xff\x00\x00\x00\x00\x00\x00"s)));
-    EXPECT_FALSE(looks_like_header(bytes("ID3\x04\x00\x00\x00\x00\x80\x00"s)));
+    EXPECT_FALSE(parse_header(bytes("ID3\xff\x00\x00\x00\x00\x00\x00"s)));
+    EXPECT_FALSE(parse_header(bytes("ID3\x04\x00\x00\x00\x00\x80\x00"s)));
+    // Any revision byte: readers of version 2.4 take the tags of later revisions.
+    auto revision = parse_header(bytes("ID3\x04\xff\x00\x00\x00\x00\x05"s));
+    ASSERT_TRUE(revision);
+    EXPECT_EQ(revision->total_size(), 15u);
 }
 
 TEST(Id3v2Fields, frame_header_round_trips_with_its_status_flags) {

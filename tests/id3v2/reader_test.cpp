@@ -524,7 +524,7 @@ TEST(Id3v2Reader, a_read_for_a_save_refuses_a_region_it_does_not_understand_whol
     EXPECT_EQ(result(zero_landing, false), "ok");
     EXPECT_EQ(result(zero_landing, true), "Parsing: frame sizes are ambiguous");
 
-    // A chunk that runs past the end of the file, and one whose pad byte is data.
+    // A chunk that runs past the end of the file; a pad byte is padding whatever it holds.
     Bytes cut = riff_wave(TagBuilder(3).frame("TIT2", title).padding(10).build());
     cut.resize(cut.size() - 3);
     EXPECT_EQ(result(cut, false), "ok");
@@ -533,7 +533,7 @@ TEST(Id3v2Reader, a_read_for_a_save_refuses_a_region_it_does_not_understand_whol
     ASSERT_EQ(odd.back(), 0); // the pad byte
     odd.back() = 'x';
     EXPECT_EQ(result(odd, false), "ok");
-    EXPECT_EQ(result(odd, true), junk);
+    EXPECT_EQ(result(odd, true), "ok");
 }
 
 TEST(Id3v2Reader, keeps_unknown_frames_and_their_flags) {

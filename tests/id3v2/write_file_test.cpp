@@ -79,6 +79,8 @@ TEST(Id3v2WriteFile, replaces_the_old_tag_with_its_padding_and_the_zeros_after_i
         {"2.4 tag with footer",
          TagBuilder(4).flags(0x10).frame("TIT2", text_body(0, bytes("x"))).footer().build()},
         {"same length as the new tag", rendered(sample_tag())},
+        // The reader takes any revision byte; the region it checked is the one replaced.
+        {"revision $FF", TagBuilder(4, 0xFF).frame("TIT2", text_body(3, bytes("x"))).build()},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -140,6 +142,43 @@ TEST(Id3v2WriteFile, writes_the_id3_chunk_of_riff_wave_and_aiff_files) {
         ASSERT_TRUE(back) << c.name;
         EXPECT_EQ(back->first_text("TIT2"), "odd!");
     }
+}
+
+TEST(Id3v2WriteFile, the_pad_byte_of_an_odd_id3_chunk_is_replaced_whatever_it_holds) {
+    const Bytes old_tag = TagBuilder(3).frame("TIT2", text_body(0, bytes("odd!"))).build();
+    ASSERT_EQ(old_tag.size() % 2, 1u);
+    const auto wave = [](const Bytes& chunks) {
+        const Bytes body = concat({bytes("WAVE"), chunks});
+        return concat({bytes("RIFF"), le32(static_cast<std::uint32_t>(body.size())), body});
+    };
+    const auto id3_chunk = [](const Bytes& tag) {
+        return concat({bytes("id3 "), le32(static_cast<std::uint32_t>(tag.size())), tag});
+    };
+    const Bytes list = concat({bytes("LIST"), le32(4), bytes("INFO")});
+    const id3v2::Tag tag = sample_tag();
+    Bytes new_chunk = id3_chunk(rendered(tag));
+    if (new_chunk.size() % 2 != 0) {
+        new_chunk.push_back(0);
+    }
+    // The pad byte, and the chunk after it (none: the end of the file).
+    const std::pair<std::uint8_t, Bytes> padded[] = {
+        {0x00, {}}, {'x', {}}, {0xFF, {}}, {0x00, list}, {0xFF, list}};
+    for (const auto& [pad, after] : padded) {
+        TempDir dir;
+        write_file(dir / "a.wav", wave(concat({id3_chunk(old_tag), {pad}, after})));
+        auto written = id3v2::write_tag(dir / "a.wav", tag);
+        ASSERT_TRUE(written) << int(pad) << ": " << id3v2::error_text(written.error());
+        EXPECT_EQ(read_file(dir / "a.wav"), wave(concat({new_chunk, after}))) << int(pad);
+    }
+    // No pad byte at all: the next chunk starts in its place, and would lose its first byte.
+    TempDir dir;
+    const Bytes unpadded = wave(concat({id3_chunk(old_tag), list}));
+    write_file(dir / "a.wav", unpadded);
+    auto refused = id3v2::write_tag(dir / "a.wav", tag);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(id3v2::error_text(refused.error()),
+              "Parsing: ID3 chunk of odd size has no pad byte before the next chunk");
+    EXPECT_EQ(read_file(dir / "a.wav"), unpadded);
 }
 
 TEST(Id3v2WriteFile, appends_a_new_id3_chunk_after_the_last_chunk_on_an_even_offset) {
@@ -258,6 +297,8 @@ TEST(Id3v2WriteFile, in_a_folder_that_refuses_new_files_a_tag_that_fits_is_rewri
         {"zeros after the declared end",
          concat({TagBuilder(4).frame("TIT2", text_body(0, bytes("old"))).build(), Bytes(300, 0)})},
         {"exactly the same length", tag_bytes},
+        {"revision $FF",
+         TagBuilder(4, 0xFF).frame("TIT2", text_body(3, bytes("old"))).padding(300).build()},
     };
     for (const Case& c : cases) {
         TempDir dir;

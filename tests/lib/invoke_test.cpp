@@ -85,10 +85,7 @@ TEST(BrumoInvoke, ExitCodesAndOutputs) {
 class AsNobody : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string out;
-        if (test::run_as_nobody("true", &out) != 0) {
-            GTEST_SKIP() << "cannot run as nobody (setpriv missing or not root)";
-        }
+        BRUMO_REQUIRE_RUN_AS_NOBODY();
         // nobody must reach the folder: open it up from the temporary folder down.
         fs::permissions(music.path(), fs::perms::all);
         fs::permissions(logs.path(), fs::perms::all);

@@ -103,6 +103,12 @@ TEST(CrashLog, APlantedLinkFifoOrForeignFileIsNeverWrittenThrough) {
     EXPECT_FALSE(fs::exists(dir / "not-yet"));
     fs::remove(log);
 
+    // A hard link is no link to the opener: it is our own regular file, by a second name.
+    fs::create_hard_link(dir / "bashrc", log);
+    append_crash_log("FRONTEND: echo injected");
+    EXPECT_EQ(contents(dir / "bashrc"), "mine\n");
+    fs::remove(log);
+
     // Without a reader a FIFO would hold the writer forever.
     ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0);
     append_crash_log("lost");

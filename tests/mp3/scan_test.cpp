@@ -297,16 +297,23 @@ TEST_F(ScanTest, NameThatIsNotUtf16IsLeftOut) {
     // A lone surrogate: as U+FFFD it would share its `path` with other such names, and no
     // command could open the file by it.
     touch_mp3(music / "good.mp3");
-    const fs::path bad = music.path() / std::wstring(L"caf\xD800"
-                                                     L".mp3");
+    const std::wstring lone = L"caf\xD800";
     try {
-        touch_mp3(bad);
+        touch_mp3(music.path() / (lone + L".MP3"));
     } catch (const std::exception&) {
         GTEST_SKIP() << "this file system refuses such a name";
     }
+    // Every path below a folder with such a name has no text either; no other file counts.
+    fs::create_directory(music.path() / lone);
+    touch_mp3(music.path() / lone / L"one.mp3");
+    touch_mp3(music.path() / (lone + L".txt"));
     const auto records = scan(music.path());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].filename, "good.mp3");
+    EXPECT_EQ(logs.log(),
+              "DEBUG: Command get_mp3_metadata called with path: " + music.path().string() +
+                  "\nDEBUG: get_mp3_metadata left out 2 files whose path is not "
+                  "valid UTF-8\n");
 }
 
 // Links cannot be made from inside Wine: the stage of test.sh that runs these makes a tree with

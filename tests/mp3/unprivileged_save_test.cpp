@@ -20,10 +20,7 @@ using test::Bytes;
 class ReadOnlyFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string out;
-        if (test::run_as_nobody("true", &out) != 0) {
-            GTEST_SKIP() << "cannot run as nobody (setpriv missing or not root)";
-        }
+        BRUMO_REQUIRE_RUN_AS_NOBODY();
         // nobody may enter the folder and write the file, but not create anything beside it.
         fs::permissions(music.path(), fs::perms::owner_all | fs::perms::group_read |
                                           fs::perms::group_exec | fs::perms::others_read |

@@ -117,6 +117,17 @@ TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
 }
 #endif
 
+TEST(ResourceExhaustion, IsOutOfHandlesOrMemoryInTheSystemsOwnCodes) {
+    // Windows: ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY.
+    EXPECT_TRUE(is_resource_exhaustion(os_error(EMFILE, 4)));
+    EXPECT_TRUE(is_resource_exhaustion(os_error(ENOMEM, 8)));
+    EXPECT_TRUE(is_resource_exhaustion(os_error(ENFILE, 14)));
+    EXPECT_TRUE(is_resource_exhaustion(std::make_error_code(std::errc::too_many_files_open)));
+    EXPECT_FALSE(is_resource_exhaustion(os_error(ENOENT, win::file_not_found)));
+    EXPECT_FALSE(is_resource_exhaustion(os_error(EACCES, win::access_denied)));
+    EXPECT_FALSE(is_resource_exhaustion(std::error_code()));
+}
+
 #ifdef _WIN32
 TEST(UsableCpuCount, FollowsTheAffinityMask) {
     DWORD_PTR saved = 0, system = 0;

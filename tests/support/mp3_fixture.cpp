@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace brumo::test {
 
@@ -194,6 +197,14 @@ int run_as_nobody(const std::string& command_line, std::string* output) {
     }
     return run_command("setpriv --reuid=nobody --regid=nogroup --clear-groups " + command_line,
                        output);
+}
+
+bool running_as_root() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
 }
 
 std::string shell_quote(std::string_view text) {

@@ -71,7 +71,20 @@ class LogFolder {
 // need one); -1 when setpriv is missing.
 int run_as_nobody(const std::string& command_line, std::string* output);
 
+// True when this process runs as root, which alone may run a program as another user.
+bool running_as_root();
+
 // A text quoted for the shell ('...').
 std::string shell_quote(std::string_view text);
 
 } // namespace brumo::test
+
+// For a test that runs a program as nobody: skips it unless this process is root, then requires
+// setpriv (BRUMO_SKIP_UNLESS: a missing one fails under ./test.sh).
+#define BRUMO_REQUIRE_RUN_AS_NOBODY()                                                              \
+    do {                                                                                           \
+        if (!::brumo::test::running_as_root()) {                                                   \
+            GTEST_SKIP() << "only root can run a program as nobody";                               \
+        }                                                                                          \
+        BRUMO_REQUIRE_PROGRAM("setpriv");                                                          \
+    } while (false)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -124,6 +125,63 @@ TEST(Bridge, PluginCallsAreAnsweredWhileALongCommandRuns) {
     release.set_value();
     ASSERT_TRUE(host.loop.run_until([&] { return scan.got(); }));
     EXPECT_EQ(scan.value().json, "[]");
+}
+
+TEST(TaskThreads, TasksOfOneResourceRunOneAtATimeInOrderWhileOthersGoOn) {
+    webview::TaskThreads workers("test-workers", 4);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> held;
+    workers.post_for_resource(7, [&] {
+        held.set_value();
+        released.wait();
+    });
+    ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    // Behind the held task of resource 7: its next task waits, other work does not.
+    std::atomic<bool> next_of_seven{false};
+    std::promise<void> next_done;
+    workers.post_for_resource(7, [&] {
+        next_of_seven = true;
+        next_done.set_value();
+    });
+    std::promise<void> other_resource, plain;
+    workers.post_for_resource(8, [&] { other_resource.set_value(); });
+    workers.post([&] { plain.set_value(); });
+    EXPECT_EQ(other_resource.get_future().wait_for(std::chrono::seconds(10)),
+              std::future_status::ready);
+    EXPECT_EQ(plain.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_FALSE(next_of_seven) << "ran beside the task before it";
+    release.set_value();
+    EXPECT_EQ(next_done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    // Many at once: never two of one resource side by side, always in the order posted.
+    std::mutex mutex;
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::promise<void> all;
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i) {
+        workers.post_for_resource(1, [&, i] {
+            if (running.fetch_add(1) != 0) {
+                overlapped = true;
+            }
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+            running.fetch_sub(1);
+            if (i == count - 1) {
+                all.set_value();
+            }
+        });
+        workers.post([] {});
+    }
+    ASSERT_EQ(all.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(overlapped);
+    std::vector<int> expected(count);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, expected);
 }
 
 TEST(Bridge, AnAdmittedNameTheRouterDoesNotKnowIsNotFound) {

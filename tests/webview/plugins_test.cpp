@@ -5,6 +5,7 @@
 #include "webview/plugins/fs.hpp"
 #include "webview/plugins/opener.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
@@ -214,34 +215,94 @@ TEST_F(PluginTest, FileCommandsRunOffTheDeliveringThread) {
     EXPECT_EQ(read_file(file), (std::vector<std::uint8_t>{1, 2}));
 }
 
-// Opens the read end of `fifo` after a while, so that a call that waits for it (the fault)
-// fails the test instead of hanging it.
+TEST_F(PluginTest, WritesToOneOpenFileLandInTheOrderSentAndItsCloseAfterThem) {
+    TempDir dir;
+    std::string file = (dir / "a.txt").string();
+    Answer opened = host.call("plugin:fs|open",
+                              {{"path", file}, {"options", {{"write", true}, {"create", true}}}});
+    ASSERT_TRUE(opened.ok) << opened.json;
+    int rid = std::stoi(opened.json);
+    // Reads of other files keep the workers busy a while, so that the calls below queue up
+    // behind them.
+    std::filesystem::path big = dir / "big.bin";
+    write_file(big, std::string_view(""));
+    std::filesystem::resize_file(big, 4 * 1024 * 1024);
+    std::vector<Pending> reads(8);
+    for (Pending& read : reads) {
+        host.runtime->handle_call("plugin:fs|read_file", {{"path", big.string()}}, Host::own_page(),
+                                  read.reply());
+    }
+    // Sent back to back, as a page does that does not wait for each answer, then the close.
+    std::vector<Pending> writes(400);
+    std::string expected;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        std::string piece = std::to_string(i) + ",";
+        expected += piece;
+        host.runtime->handle_call("plugin:fs|write", {{"rid", rid}, {"data", piece}},
+                                  Host::own_page(), writes[i].reply());
+    }
+    Pending closed;
+    host.runtime->handle_call("plugin:resources|close", {{"rid", rid}}, Host::own_page(),
+                              closed.reply());
+    auto all_got = [](const std::vector<Pending>& calls) {
+        return std::all_of(calls.begin(), calls.end(), [](const Pending& p) { return p.got(); });
+    };
+    ASSERT_TRUE(
+        host.loop.run_until([&] { return closed.got() && all_got(writes) && all_got(reads); },
+                            std::chrono::seconds(60)));
+    for (const Pending& read : reads) {
+        EXPECT_TRUE(read.value().ok) << read.value().json.substr(0, 200);
+    }
+    auto refused =
+        std::find_if(writes.begin(), writes.end(), [](const Pending& p) { return !p.value().ok; });
+    if (refused != writes.end()) {
+        ADD_FAILURE() << "write " << refused - writes.begin() << " of " << writes.size() << ": "
+                      << refused->value().json;
+    }
+    EXPECT_TRUE(closed.value().ok) << closed.value().json;
+    std::vector<std::uint8_t> bytes = read_file(file);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
+// Opens both ends of `fifo` after a while, so that a call that waits for the other end (the
+// fault) goes on instead of hanging the test, and tells whether it found such a call there.
 class FifoUnblocker {
   public:
     explicit FifoUnblocker(std::filesystem::path fifo)
         : thread_([fifo, this] {
               std::unique_lock lock(mutex_);
               if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return stop_; })) {
-                  int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                  // A writer opens only while a reader is there, and a reader sees no end of
+                  // the file while a writer is there: a call waiting for either is found.
                   int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                  char byte;
+                  found_ = writer >= 0 || (reader >= 0 && ::read(reader, &byte, 1) != 0);
                   std::this_thread::sleep_for(std::chrono::seconds(1));
                   ::close(writer);
-                  ::close(fd);
+                  ::close(reader);
               }
           }) {}
-    ~FifoUnblocker() {
+    ~FifoUnblocker() { found_a_waiting_call(); }
+
+    // Stops looking; true when a call was found waiting on the FIFO.
+    bool found_a_waiting_call() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         done_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return found_;
     }
 
   private:
     std::mutex mutex_;
     std::condition_variable done_;
     bool stop_ = false;
+    bool found_ = false;
     std::thread thread_;
 };
 
@@ -269,15 +330,13 @@ TEST_F(PluginTest, FileCommandsOpenOnlyRegularFilesAndFoldersAndNeverWait) {
         if (c.extra.is_object()) {
             args.update(c.extra);
         }
-        auto started = std::chrono::steady_clock::now();
         Answer answer = host.call(c.key, args);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
-            << c.key << " waited on " << c.path;
         EXPECT_FALSE(answer.ok) << c.key << " " << c.path;
         EXPECT_EQ(text_of(answer), "failed to " + c.what + " at path: " + c.path +
                                        " with error: neither a regular file nor a folder")
             << c.key << " " << args;
     }
+    EXPECT_FALSE(unblocker.found_a_waiting_call()) << "a call waited for the FIFO's other end";
     // A folder still opens (for reading), and a regular file as before.
     Answer folder = host.call("plugin:fs|open", {{"path", dir.path().string()}});
     EXPECT_TRUE(folder.ok) << folder.json;

@@ -8,15 +8,20 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,7 +29,6 @@ namespace brumo::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 int connect_to(int port, std::chrono::seconds read_timeout = 15s) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -53,14 +57,27 @@ bool send_text(int fd, std::string_view text) {
     return true;
 }
 
+struct Ending {
+    std::string text;
+    bool closed = false; // the host ended the connection (not the read timeout, not an error)
+};
+
 // Everything the host sends until it closes (or the read timeout passes).
-std::string read_answer(int fd) {
-    std::string answer;
+Ending read_to_end(int fd) {
+    Ending ending;
     char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        answer.append(buffer, static_cast<std::size_t>(n));
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            ending.closed = n == 0;
+            return ending;
+        }
+        ending.text.append(buffer, static_cast<std::size_t>(n));
     }
-    return answer;
+}
+
+std::string read_answer(int fd) {
+    return read_to_end(fd).text;
 }
 
 // One HTTP/1.1 exchange on a fresh connection; the whole answer, headers first.
@@ -97,11 +114,46 @@ void give_to_nobody(const std::filesystem::path& path) {
     ASSERT_EQ(::chown(path.c_str(), user->pw_uid, group->gr_gid), 0) << path;
 }
 
+// Sets the soft limit on the number of processes of the host's user for process `pid` (none:
+// up to the hard limit). Done as that user, who may always lower and raise it again: root
+// here may lack the right to change the limits of another user's process.
+bool set_process_limit(pid_t pid, std::optional<rlim_t> most) {
+    const passwd* nobody = as_root() ? ::getpwnam("nobody") : nullptr;
+    const group* nogroup = as_root() ? ::getgrnam("nogroup") : nullptr;
+    if (as_root() && (nobody == nullptr || nogroup == nullptr)) {
+        return false;
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (nobody != nullptr &&
+            (::setgroups(0, nullptr) != 0 ||
+             ::setresgid(nogroup->gr_gid, nogroup->gr_gid, nogroup->gr_gid) != 0 ||
+             ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            ::_exit(1);
+        }
+        rlimit limit{};
+        if (::prlimit(pid, RLIMIT_NPROC, nullptr, &limit) != 0) {
+            ::_exit(2);
+        }
+        limit.rlim_cur = most ? *most : limit.rlim_max;
+        ::_exit(::prlimit(pid, RLIMIT_NPROC, &limit, nullptr) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 class TestHostTest : public ::testing::Test {
   protected:
+    // What the host is started with besides the picker's folder.
+    virtual std::vector<std::string> host_arguments() const { return {}; }
+
     void SetUp() override {
         std::vector<std::string> argv = {BRUMO_TEST_HOST_PROGRAM, "--picker-folder",
                                          dir_.path().string()};
+        for (const std::string& arg : host_arguments()) {
+            argv.push_back(arg);
+        }
         if (as_root()) {
             // Never as root: a host that runs with root's rights hands them to its page.
             BRUMO_REQUIRE_PROGRAM("setpriv");
@@ -305,40 +357,132 @@ TEST_F(TestHostTest, ARequestIsJudgedByItsHeadBeforeItsBodyIsRead) {
     EXPECT_TRUE(host_running());
 }
 
-TEST_F(TestHostTest, SlowClientsHoldOnlyTheirOwnConnections) {
-    // Forty clients that send their heads a byte at a time and never finish.
-    std::vector<int> slow;
-    for (int i = 0; i < 40; ++i) {
-        int fd = connect_to(port_);
-        ASSERT_GE(fd, 0);
-        send_text(fd, "GET / HTTP/1.1\r\nHost: " + own() + "\r\n");
-        slow.push_back(fd);
+// Clients that send their heads a byte at a time and never finish.
+class SlowClients {
+  public:
+    SlowClients(int port, const std::string& host, int count) {
+        for (int i = 0; i < count; ++i) {
+            int fd = connect_to(port);
+            if (fd >= 0) {
+                send_text(fd, "GET / HTTP/1.1\r\nHost: " + host + "\r\n");
+                fds_.push_back(fd);
+            }
+        }
     }
+    ~SlowClients() {
+        for (int fd : fds_) {
+            ::close(fd);
+        }
+    }
+    const std::vector<int>& fds() const { return fds_; }
+
+  private:
+    std::vector<int> fds_;
+};
+
+// With a head time far longer than any read of the test waits.
+class LongHeadTimeTest : public TestHostTest {
+  protected:
+    std::vector<std::string> host_arguments() const override { return {"--head-time", "600000"}; }
+};
+
+TEST_F(LongHeadTimeTest, SlowClientsHoldOnlyTheirOwnConnections) {
+    SlowClients slow(port_, own(), 40);
+    ASSERT_EQ(slow.fds().size(), 40u);
     std::atomic<bool> stop{false};
     std::thread trickle([&] {
         while (!stop) {
-            for (int fd : slow) {
+            for (int fd : slow.fds()) {
                 send_text(fd, "X");
             }
             std::this_thread::sleep_for(200ms);
         }
     });
-    auto started = Clock::now();
+    // Served while every slow client still holds its connection: a page that waited behind
+    // them would get no answer within the read's timeout.
     std::string answer = request("GET", with_secret("/"), own());
-    EXPECT_EQ(status_of(answer), 200);
-    EXPECT_LT(Clock::now() - started, 5s) << "the page waited behind the slow clients";
-    // However they trickle, each is sent away once its head has taken too long: reading to
-    // the end then takes no time (an open connection would keep each read for its timeout).
-    std::this_thread::sleep_for(6s);
     stop = true;
     trickle.join();
-    auto reading = Clock::now();
-    for (int fd : slow) {
-        std::string rest = read_answer(fd);
-        EXPECT_TRUE(rest.empty() || status_of(rest) == 408) << rest;
-        ::close(fd);
+    EXPECT_EQ(status_of(answer), 200);
+    for (int fd : slow.fds()) {
+        char byte;
+        ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        EXPECT_TRUE(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            << "a slow client was answered or dropped already";
     }
-    EXPECT_LT(Clock::now() - reading, 5s) << "slow clients were still connected";
+}
+
+class ShortHeadTimeTest : public TestHostTest {
+  protected:
+    std::vector<std::string> host_arguments() const override { return {"--head-time", "300"}; }
+};
+
+TEST_F(ShortHeadTimeTest, AHeadThatTakesTooLongGets408AndTheConnectionEnds) {
+    SlowClients slow(port_, own(), 10);
+    ASSERT_EQ(slow.fds().size(), 10u);
+    // However they trickle, each is sent away once its whole head has taken too long. Each
+    // stops sending once the host has answered, so that nothing it sends after the host has
+    // gone resets the connection before the answer is read.
+    std::vector<std::optional<Ending>> endings(slow.fds().size());
+    for (int round = 0; round < 300; ++round) {
+        bool all = true;
+        for (std::size_t i = 0; i < slow.fds().size(); ++i) {
+            if (endings[i]) {
+                continue;
+            }
+            pollfd p{slow.fds()[i], POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1) {
+                endings[i] = read_to_end(slow.fds()[i]);
+            } else {
+                send_text(slow.fds()[i], "X");
+                all = false;
+            }
+        }
+        if (all) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    for (const auto& ending : endings) {
+        ASSERT_TRUE(ending.has_value()) << "a slow client was never sent away";
+        EXPECT_EQ(status_of(ending->text), 408) << ending->text;
+        EXPECT_EQ(body_of(ending->text), "the request head took too long");
+        EXPECT_TRUE(ending->closed) << "the host kept the connection open";
+    }
+    EXPECT_EQ(status_of(request("GET", with_secret("/"), own())), 200);
+}
+
+TEST_F(TestHostTest, AHeadOfTheRequestLineAloneHasNoHeaders) {
+    struct Case {
+        std::string head;
+        int status;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"GET / HTTP/1.1\r\n\r\n", 400, "an HTTP/1.1 request needs a Host header"},
+             // HTTP/1.0 needs no Host; this host admits only requests that name it.
+             {"GET " + with_secret("/") + " HTTP/1.0\r\n\r\n", 403, "forbidden"},
+         }) {
+        std::string answer = http_exchange(port_, c.head);
+        EXPECT_EQ(status_of(answer), c.status) << c.head << "\n" << answer;
+        EXPECT_EQ(body_of(answer), c.body) << c.head;
+    }
+    EXPECT_TRUE(host_running());
+}
+
+TEST_F(TestHostTest, AConnectionWithoutAThreadIsTurnedAwayAndTheHostServesOn) {
+    // No new thread for the host (its user's process limit), as for "nobody" on a busy
+    // machine.
+    ASSERT_TRUE(set_process_limit(host_->pid(), 1));
+    // More connections than the host runs at once: none of the refused ones may stay counted.
+    std::vector<int> statuses;
+    for (int i = 0; i < 140; ++i) {
+        statuses.push_back(status_of(request("GET", with_secret("/"), own())));
+    }
+    ASSERT_TRUE(set_process_limit(host_->pid(), std::nullopt));
+    EXPECT_EQ(statuses, std::vector<int>(140, 503));
+    ASSERT_TRUE(host_running()) << host_->stderr_text();
+    EXPECT_EQ(status_of(request("GET", with_secret("/"), own())), 200);
 }
 
 TEST_F(TestHostTest, ADeeplyNestedValueIsRefusedAndTheHostLivesOn) {

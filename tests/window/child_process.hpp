@@ -28,6 +28,7 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool running() const { return !status_.has_value(); }
+    pid_t pid() const { return pid_; }
     bool send_line(const std::string& line);
     // The next standard-output line that satisfies `match`, or nothing when the time runs out
     // or the program ends first. Every line read is kept in stdout_lines().

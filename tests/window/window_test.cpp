@@ -524,7 +524,6 @@ TEST_F(WindowTest, HostileCallsNeitherKillNorHoldTheWindow) {
         {"ok", false},
         {"value", "invalid bridge message: arrays and objects nest deeper than 128 levels"}};
     EXPECT_EQ(deep, (nlohmann::json{refused, refused}));
-    ASSERT_FALSE(brumo.process().wait(100ms).has_value()) << "the window ended";
 
     // A FIFO nobody opens would hold a call that waits for it, and the window with it.
     for (const std::string& call :

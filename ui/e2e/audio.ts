@@ -1,7 +1,8 @@
-// The page's audio graph as the browser specs see it. An init script records the nodes the
-// page creates (the page itself keeps them private), so a spec can read the analyser and
-// the filters' frequencies of the real graph.
-import type { Page } from "@playwright/test";
+// The page's audio graph and its playback as the browser specs see them. Init scripts record
+// the nodes the page creates (the page itself keeps them private), so a spec can read the
+// analyser and the filters' frequencies of the real graph, and every position the element
+// reported, so a spec can check the A-B repeat at each update instead of sampling it.
+import { expect, type Page } from "@playwright/test";
 
 interface Watched {
   contexts: AudioContext[];
@@ -13,6 +14,7 @@ interface Watched {
 declare global {
   interface Window {
     __audioWatch?: Watched;
+    __playbackLog?: PlaybackEntry[];
   }
 }
 
@@ -80,4 +82,85 @@ export function filterFrequencies(page: Page): Promise<{ lowpass: number; highpa
 /** The element's playback position. */
 export function audioTime(page: Page): Promise<number> {
   return page.evaluate(() => document.querySelector("audio")!.currentTime);
+}
+
+// ---- what playback reported ------------------------------------------------------------------
+
+/**
+ * One entry of the playback log: a time update with the position it reported, the file's
+ * end, or a press on a button (by its text).
+ */
+export type PlaybackEntry = { kind: "time"; t: number } | { kind: "ended" } | { kind: "press"; label: string };
+
+/**
+ * Installs a recorder of the element's time updates, its ends and the presses on buttons, in
+ * the order the page sees them, and reloads the page under it. It listens on the document in
+ * the capture phase, before the page's own handlers: a time update is logged with the position
+ * it reported, before an A-B jump acts on it, and a press before the page handles it.
+ */
+export async function recordPlayback(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const log: PlaybackEntry[] = [];
+    window.__playbackLog = log;
+    const position = (event: Event) => (event.target as HTMLMediaElement).currentTime;
+    document.addEventListener("timeupdate", (event) => log.push({ kind: "time", t: position(event) }), true);
+    document.addEventListener("ended", () => log.push({ kind: "ended" }), true);
+    document.addEventListener(
+      "click",
+      (event) => {
+        const button = (event.target as Element).closest?.("button");
+        if (button) log.push({ kind: "press", label: button.textContent ?? "" });
+      },
+      true,
+    );
+  });
+  await page.reload();
+}
+
+/** The playback log so far. */
+export function playbackLog(page: Page): Promise<PlaybackEntry[]> {
+  return page.evaluate(() => window.__playbackLog!);
+}
+
+/** The positions reported from entry `from` of the log on. */
+export function reportedTimes(log: PlaybackEntry[], from = 0): number[] {
+  return log.slice(from).flatMap((entry) => (entry.kind === "time" ? [entry.t] : []));
+}
+
+function lastPress(log: PlaybackEntry[], label: string): number {
+  const index = log.findLastIndex((entry) => entry.kind === "press" && entry.label === label);
+  if (index < 0) throw new Error(`no press on "${label}" in the playback log`);
+  return index;
+}
+
+/**
+ * What App may have taken as its position at the last press on `label`: the position last
+ * reported before it, or the one before that when the page had not drawn the last report yet.
+ */
+export function positionsAtPress(log: PlaybackEntry[], label: string): number[] {
+  return reportedTimes(log.slice(0, lastPress(log, label))).slice(-2).reverse();
+}
+
+/** The times playback went back since the last press on B. */
+export function jumpsSinceB(log: PlaybackEntry[]): number {
+  const times = reportedTimes(log, lastPress(log, "B"));
+  return times.filter((t, i) => i > 0 && t < times[i - 1]).length;
+}
+
+/**
+ * The A-B repeat as the log shows it from the last press on B on: every reported time at or
+ * past B is followed by one at A, every other one by one no earlier, and the file never ends.
+ * Gives the marks that fit.
+ */
+export function expectABRepeat(log: PlaybackEntry[]): { a: number; b: number } {
+  const since = lastPress(log, "B");
+  expect(log.slice(since).filter((entry) => entry.kind === "ended")).toEqual([]);
+  const times = reportedTimes(log, since);
+  const fits = (a: number, b: number) =>
+    times.slice(0, -1).some((t) => t >= b) &&
+    times.every((t, i) => i + 1 === times.length || (t >= b ? Math.abs(times[i + 1] - a) < 0.1 : times[i + 1] >= t));
+  for (const a of positionsAtPress(log, "A")) {
+    for (const b of positionsAtPress(log, "B")) if (fits(a, b)) return { a, b };
+  }
+  throw new Error(`no A and B fit the reported times: ${JSON.stringify(log)}`);
 }

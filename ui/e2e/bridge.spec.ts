@@ -279,9 +279,7 @@ test("the bridge wants the token and the page's own origin", async ({ page, host
   expect(host.crashLog()).not.toContain("FRONTEND: x");
 });
 
-test.describe("as an unprivileged user", () => {
-  test.use({ unprivileged: true });
-
+test.describe("permission bits stop the host", () => {
   test("a file without read permission is listed as locked and its audio is refused", async ({ page, host }) => {
     fs.chmodSync(host.file("untagged.mp3"), 0o000);
     const scan = await call(page, "get_mp3_metadata", { dirPath: host.musicDir });

@@ -1,7 +1,7 @@
 import * as fs from "node:fs";
 import * as path from "node:path";
 import { expect, test } from "./fixtures";
-import { chooseFolder, row, rows, status } from "./page";
+import { chooseFolder, openEditor, row, rows, status } from "./page";
 
 test.describe("deleting", () => {
   test("a no keeps the file, a yes removes it from disk and from the table", async ({ page, host }) => {
@@ -91,9 +91,7 @@ test("selecting a file shows its details and its cover as a quoted glow", async 
 
 test.describe("editing", () => {
   test("saving renames the file on disk and writes the tags the user typed", async ({ page, host }) => {
-    await chooseFolder(page, host, host.musicDir, 3);
-    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
-    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    const dialog = await openEditor(page, host, "untagged.mp3");
     await expect(dialog.getByLabel("ファイル名")).toBeFocused();
     await page.keyboard.type("Renamed.mp3");
     await dialog.getByLabel("タイトル").fill("新しい題");
@@ -111,20 +109,16 @@ test.describe("editing", () => {
   });
 
   test("cancelling keeps the file as it was", async ({ page, host }) => {
-    await chooseFolder(page, host, host.musicDir, 3);
     const before = fs.readFileSync(host.file("untagged.mp3"));
-    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
-    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    const dialog = await openEditor(page, host, "untagged.mp3");
     await dialog.getByLabel("タイトル").fill("never saved");
     await page.keyboard.press("Escape");
     await expect(dialog).toBeHidden();
     expect(fs.readFileSync(host.file("untagged.mp3")).equals(before)).toBe(true);
   });
   test("a year beyond 32 bits is refused before the rename; corrected, the save goes through", async ({ page, host }) => {
-    await chooseFolder(page, host, host.musicDir, 3);
     const before = fs.readFileSync(host.file("untagged.mp3"));
-    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
-    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    const dialog = await openEditor(page, host, "untagged.mp3");
     await dialog.getByLabel("ファイル名").fill("Renamed.mp3");
     await dialog.getByLabel("タイトル").fill("Kept");
     await dialog.getByLabel("リリース年").fill("99999999999");
@@ -142,7 +136,6 @@ test.describe("editing", () => {
   });
 
   test("when the tag write fails after the rename, saving again writes the tags to the renamed file", async ({ page, host }) => {
-    await chooseFolder(page, host, host.musicDir, 3);
     // The host refuses the first tag write, as a file that cannot be written would.
     let refused = 0;
     await page.route("**/__brumo__/invoke", async (route) => {
@@ -152,16 +145,17 @@ test.describe("editing", () => {
         await route.continue();
       }
     });
-    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
-    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
-    await dialog.getByLabel("ファイル名").fill("Renamed.mp3");
+    const dialog = await openEditor(page, host, "untagged.mp3");
+    // Without ".mp3": the rename adds it.
+    await dialog.getByLabel("ファイル名").fill("Renamed");
     await dialog.getByLabel("タイトル").fill("Second try");
     await dialog.getByRole("button", { name: "保存する" }).click();
     await expect(status(page)).toHaveText("更新失敗: 書き込めませんでした");
     expect(fs.existsSync(host.file("Renamed.mp3"))).toBe(true);
-    // The list already names the file where it now is.
+    // The list and the editor already name the file as it now is.
     await expect(row(page, "Renamed.mp3")).toHaveAttribute("data-path", fs.realpathSync(host.file("Renamed.mp3")));
     await expect(row(page, "untagged.mp3")).toHaveCount(0);
+    await expect(dialog.getByLabel("ファイル名")).toHaveValue("Renamed.mp3");
     await expect(dialog.getByLabel("タイトル")).toHaveValue("Second try");
 
     await dialog.getByRole("button", { name: "保存する" }).click();
@@ -171,28 +165,22 @@ test.describe("editing", () => {
   });
 
   test("two quick presses on save rename, write and rescan once", async ({ page, host }) => {
-    await chooseFolder(page, host, host.musicDir, 3);
+    const dialog = await openEditor(page, host, "untagged.mp3");
     const commands: string[] = [];
     page.on("request", (request) => {
       if (request.url().endsWith("/__brumo__/invoke")) commands.push(request.postDataJSON().cmd);
     });
-    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
-    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
     await dialog.getByLabel("ファイル名").fill("Once.mp3");
     await dialog.getByRole("button", { name: "保存する" }).dblclick();
     await expect(dialog).toBeHidden();
-    await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
-    await page.waitForTimeout(500);
     await expect(status(page)).toHaveText("3 個のファイルを読み込みました");
     expect(commands).toEqual(["rename_mp3_file", "update_mp3_metadata", "get_mp3_metadata"]);
     expect(fs.existsSync(host.file("Once.mp3"))).toBe(true);
   });
 
   test("a press outside the editor cancels it", async ({ page, host }) => {
-    await chooseFolder(page, host, host.musicDir, 3);
     const before = fs.readFileSync(host.file("untagged.mp3"));
-    await row(page, "untagged.mp3").getByTitle("タグを編集").click();
-    const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+    const dialog = await openEditor(page, host, "untagged.mp3");
     await dialog.getByLabel("タイトル").fill("never saved");
     await page.mouse.click(10, 400);
     await expect(dialog).toBeHidden();

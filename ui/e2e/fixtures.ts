@@ -218,12 +218,10 @@ async function stopHost(started: Started): Promise<void> {
 type Fixtures = {
   library: Mp3Spec[];
   /**
-   * Says that a spec relies on permission bits stopping the host (a file without read
-   * permission is then really locked). The host never runs as root, whatever this says: when
-   * the tests run as root it runs as the user "nobody", and the test folder is handed to
-   * "nobody", so that its page acts with no more rights than a user's.
+   * The host never runs as root: when the tests run as root it runs as the user "nobody", and
+   * the test folder is handed to "nobody", so that its page acts with no more rights than a
+   * user's (a file without read permission is then really locked).
    */
-  unprivileged: boolean;
   host: TestHost;
 };
 
@@ -241,7 +239,6 @@ function chownTree(target: string, owner: { uid: number; gid: number }): void {
 
 export const test = base.extend<Fixtures>({
   library: [defaultLibrary, { option: true }],
-  unprivileged: [false, { option: true }],
 
   host: async ({ library }, use) => {
     const program = process.env.BRUMO_TEST_HOST;

@@ -2,9 +2,8 @@ import * as fs from "node:fs";
 import { expect, test } from "./fixtures";
 import { chooseFolder, row, status } from "./page";
 
-// Permission bits do not stop root from reading: as root the host runs as "nobody", so a
-// file with mode 000 is as locked as for a user.
-test.use({ unprivileged: true });
+// Permission bits do not stop root from reading: as root the host runs as "nobody" (see the
+// fixtures), so a file with mode 000 is as locked as for a user.
 
 test("a locked file is refused with its status and message box, and nothing else changes", async ({ page, host }) => {
   const locked = host.makeMp3({ name: "Locked - Song.mp3", title: "Locked" });

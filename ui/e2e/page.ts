@@ -1,6 +1,6 @@
 // What the page specs share: the few ways a user drives the page, and where to read it.
 import type { Locator, Page } from "@playwright/test";
-import { expect, type Mp3Spec, type TestHost } from "./fixtures";
+import { defaultLibrary, expect, type Mp3Spec, type TestHost } from "./fixtures";
 
 /** The table's body rows that are shown (a search marks the others), in order. */
 export const rows = (page: Page): Locator => page.locator("tbody tr[data-path]:not([data-filtered])");
@@ -35,6 +35,18 @@ export async function chooseFolder(page: Page, host: TestHost, folder: string, c
   await expect(status(page)).toHaveText(`${count} 個のファイルを読み込みました`);
   await dialog.getByRole("button", { name: "閉じる" }).click();
   await expect(dialog).toBeHidden();
+}
+
+/**
+ * Chooses the music folder, presses the edit button of the file's row and gives the metadata
+ * editor it opened. `count` is the number of files the scan finds (the default library's).
+ */
+export async function openEditor(page: Page, host: TestHost, filename: string, count = defaultLibrary.length): Promise<Locator> {
+  await chooseFolder(page, host, host.musicDir, count);
+  await row(page, filename).getByTitle("タグを編集").click();
+  const dialog = page.getByRole("dialog", { name: "メタデータの編集" });
+  await expect(dialog).toBeVisible();
+  return dialog;
 }
 
 /** The computed value of a theme variable on the body, trimmed. */

@@ -1,8 +1,6 @@
+import { audioTime, expectABRepeat, jumpsSinceB, playbackLog, recordPlayback } from "./audio";
 import { expect, test } from "./fixtures";
 import { chooseFolder, withLibrary, row, status } from "./page";
-
-const audioTime = (page: import("@playwright/test").Page) =>
-  page.evaluate(() => document.querySelector("audio")!.currentTime);
 
 test.use(
   withLibrary([
@@ -54,6 +52,7 @@ test("the play button of a row plays that file, and a double click on it plays i
 });
 
 test("A-B repeat jumps back to A, the waveform is drawn, and the marks clear", async ({ page, host }) => {
+  await recordPlayback(page);
   await chooseFolder(page, host, host.musicDir, 2);
   await row(page, "Long - Song.mp3").dblclick();
   await expect(status(page)).toHaveText("再生中...");
@@ -73,16 +72,13 @@ test("A-B repeat jumps back to A, the waveform is drawn, and the marks clear", a
   await page.getByRole("button", { name: "A", exact: true }).click();
   await expect(status(page)).toHaveText("点Aを設定しました");
   await expect.poll(() => audioTime(page)).toBeGreaterThan(2.5);
-  // Read before the press: B takes the last reported position, at most this one, and the
-  // first jump back to A may come right after the press.
-  const b = await audioTime(page);
+  // B is App's position at the press, the last one reported before it: playback has already
+  // passed it, so the first update after the press jumps back.
   await page.getByRole("button", { name: "B", exact: true }).click();
   await expect(status(page)).toHaveText("点Bを設定しました");
-  // From now on playback stays between the marks.
-  for (let i = 0; i < 8; i++) {
-    await page.waitForTimeout(250);
-    expect(await audioTime(page)).toBeLessThan(b + 0.8);
-  }
+  await expect.poll(async () => jumpsSinceB(await playbackLog(page)), { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
+  const { b } = expectABRepeat(await playbackLog(page));
+
   await page.getByRole("button", { name: "解除" }).click();
   await expect(status(page)).toHaveText("A-Bリピートを解除しました");
   await expect(page.getByRole("button", { name: "解除" })).toHaveCount(0);

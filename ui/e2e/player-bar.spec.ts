@@ -1,8 +1,8 @@
 // The player bar driven as a user drives it: its sliders with the pointer and the keys, the
 // A-B marks together with seeking and the loop, the waveform's click, the filter panel.
 import type { Locator, Page } from "@playwright/test";
-import { audioTime, filterFrequencies, watchAudioGraph } from "./audio";
-import { expect, test } from "./fixtures";
+import { audioTime, expectABRepeat, filterFrequencies, jumpsSinceB, playbackLog, recordPlayback, reportedTimes, watchAudioGraph } from "./audio";
+import { expect, test, type TestHost } from "./fixtures";
 import { chooseFolder, openSettings, row, status, withLibrary } from "./page";
 
 test.use(
@@ -23,8 +23,8 @@ async function pressTrack(slider: Locator, fraction: number): Promise<void> {
 }
 
 /** Plays the file, waits for it to run, then pauses it. */
-async function loadPaused(page: Page, host: { musicDir: string }, name: string): Promise<number> {
-  await chooseFolder(page, host as never, host.musicDir, 2);
+async function loadPaused(page: Page, host: TestHost, name: string): Promise<number> {
+  await chooseFolder(page, host, host.musicDir, 2);
   await row(page, name).dblclick();
   await expect(status(page)).toHaveText("再生中...");
   await expect.poll(() => audioTime(page)).toBeGreaterThan(0.2);
@@ -101,22 +101,33 @@ test("a duration without an end reads 0:00, gives the slider no range and throws
   expect(redAtLeftEdge).toBe(0);
 });
 
+/**
+ * Presses the seek slider at `fraction` and waits for the time update the seek produces, by
+ * when the page has handled it; gives the position it reported.
+ */
+async function seekTo(page: Page, fraction: number, duration: number): Promise<number> {
+  const from = (await playbackLog(page)).length;
+  await pressTrack(page.getByTestId("seek-slider"), fraction);
+  // The slider's steps are a tenth of a second; no other update lies this close.
+  const near = (t: number) => Math.abs(t - duration * fraction) < 0.2;
+  await expect.poll(async () => reportedTimes(await playbackLog(page), from).some(near)).toBe(true);
+  return reportedTimes(await playbackLog(page), from).find(near)!;
+}
+
 test("seeking past B while paused returns to A; seeking between them stays", async ({ page, host }) => {
+  await recordPlayback(page);
   const duration = await loadPaused(page, host, "Long - Song.mp3");
-  const seek = page.getByTestId("seek-slider");
-  await pressTrack(seek, 0.25);
+  const a = await seekTo(page, 0.25, duration);
   await page.getByRole("button", { name: "A", exact: true }).click();
   await expect(status(page)).toHaveText("点Aを設定しました");
-  const a = await audioTime(page);
-  await pressTrack(seek, 0.5);
+  await seekTo(page, 0.5, duration);
   await page.getByRole("button", { name: "B", exact: true }).click();
   await expect(status(page)).toHaveText("点Bを設定しました");
 
-  await pressTrack(seek, 0.75);
+  await seekTo(page, 0.75, duration);
   await expect.poll(() => audioTime(page)).toBeCloseTo(a, 5);
-  await pressTrack(seek, 0.4);
-  await page.waitForTimeout(300);
-  expect(await audioTime(page)).toBeCloseTo(duration * 0.4, 0);
+  const between = await seekTo(page, 0.4, duration);
+  expect(await audioTime(page)).toBeCloseTo(between, 5);
   // The waveform's click seeks the same way.
   await page.getByTestId("waveform").click({ position: { x: (await page.getByTestId("waveform").boundingBox())!.width * 0.9, y: 20 } });
   await expect.poll(() => audioTime(page)).toBeCloseTo(a, 5);
@@ -124,23 +135,20 @@ test("seeking past B while paused returns to A; seeking between them stays", asy
 });
 
 test("with the loop on, the A-B stretch repeats; cleared, the file plays round from its start", async ({ page, host }) => {
-  await loadPaused(page, host, "Short - Song.mp3");
-  const seek = page.getByTestId("seek-slider");
-  await pressTrack(seek, 0.25);
+  await recordPlayback(page);
+  const duration = await loadPaused(page, host, "Short - Song.mp3");
+  await seekTo(page, 0.25, duration);
   await page.getByRole("button", { name: "A", exact: true }).click();
-  await pressTrack(seek, 0.6);
+  await seekTo(page, 0.6, duration);
   await page.getByRole("button", { name: "B", exact: true }).click();
-  const b = await audioTime(page);
   await page.getByTitle("1曲ループ").click();
   expect(await audio(page).evaluate((el: HTMLAudioElement) => el.loop)).toBe(true);
-  await pressTrack(seek, 0.3);
+  await seekTo(page, 0.3, duration);
   await playButton(page).click();
 
-  // Longer than the whole file: playback stays inside the stretch and never ends.
-  for (let i = 0; i < 20; i++) {
-    await page.waitForTimeout(250);
-    expect(await audioTime(page)).toBeLessThan(b + 0.8);
-  }
+  // Three rounds take longer than the rest of the file: playback stays inside the stretch.
+  await expect.poll(async () => jumpsSinceB(await playbackLog(page)), { timeout: 15_000 }).toBeGreaterThanOrEqual(3);
+  expectABRepeat(await playbackLog(page));
   expect(await audio(page).evaluate((el: HTMLAudioElement) => el.ended || el.paused)).toBe(false);
 
   await page.getByRole("button", { name: "解除" }).click();

@@ -2,11 +2,16 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import App from "./App";
 import { record } from "./lib/testRecords";
+import { windowErrors } from "./lib/testWindow";
 import type { Mp3Metadata } from "./lib/types";
 
 // jsdom cannot lay out Radix sliders (no ResizeObserver, and a 0-to-0 range is NaN
-// percent there); the sliders are not what these tests look at.
-vi.mock("@/components/ui/slider", () => ({ Slider: () => null }));
+// percent there); only a slider's place and width matter to these tests.
+vi.mock("@/components/ui/slider", () => ({
+  Slider: ({ className, "data-testid": testId }: { className?: string; "data-testid"?: string }) => (
+    <div data-testid={testId} className={className} />
+  ),
+}));
 
 type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -245,17 +250,7 @@ describe("App", () => {
     const audio = document.querySelector("audio")!;
     // jsdom's element has no media: its duration is NaN, as a real one's is while it loads.
     fireEvent.timeUpdate(audio);
-    const errors: unknown[] = [];
-    const onError = (event: ErrorEvent) => {
-      errors.push(event.error);
-      event.preventDefault();
-    };
-    window.addEventListener("error", onError);
-    try {
-      fireEvent.click(screen.getByTestId("waveform"), { clientX: 10 });
-    } finally {
-      window.removeEventListener("error", onError);
-    }
+    const errors = await windowErrors(() => fireEvent.click(screen.getByTestId("waveform"), { clientX: 10 }));
     expect(errors).toEqual([]);
     expect(audio.currentTime).toBe(0);
     expect(screen.getByTestId("time-current").textContent).toBe("0:00");
@@ -271,12 +266,15 @@ describe("App", () => {
   it("a year beyond 32 bits is refused before the rename: nothing is renamed or written", async () => {
     localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
     const calls = fakeHost({ get_mp3_metadata: () => library() });
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
     render(<App />);
     await openEditor("b.mp3");
     fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c.mp3" } });
     fireEvent.change(screen.getByLabelText("リリース年"), { target: { value: "99999999999" } });
     fireEvent.click(screen.getByText("保存する"));
     await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: リリース年が範囲外です"));
+    // On the console, as every other failed save.
+    expect(error).toHaveBeenCalledWith("リリース年が範囲外です");
     expect(calls.map(([key]) => key)).toEqual(["get_mp3_metadata"]);
     // The editor keeps the edits for a correction.
     expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");
@@ -324,6 +322,41 @@ describe("App", () => {
       metadata: { ...library()[0], path: "/music/c.mp3", filename: "c.mp3", title: "Edited" },
     });
   });
+
+  it.each([["/music/c.mp3"], ["C:\\music\\c.mp3"]])(
+    "after a rename to a name without .mp3 (to %s) whose tag write failed, the name is the one on disk",
+    async (renamedPath) => {
+      localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
+      let failUpdate = true;
+      const calls = fakeHost({
+        get_mp3_metadata: () => library(),
+        get_mp3_artwork: () => null,
+        rename_mp3_file: ({ newName }) => (newName === "c" ? renamedPath : Promise.reject("unexpected name")),
+        update_mp3_metadata: () => (failUpdate ? Promise.reject("ファイルに書き込めません") : null),
+      });
+      vi.spyOn(console, "error").mockImplementation(() => {});
+      render(<App />);
+      await waitFor(() => expect(document.querySelectorAll("tbody tr")).toHaveLength(2));
+      fireEvent.click(screen.getByText("b.mp3").closest("tr")!);
+      await openEditor("b.mp3");
+      fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c" } });
+      fireEvent.click(screen.getByText("保存する"));
+      await waitFor(() => expect(screen.getByTestId("status-message").textContent).toBe("更新失敗: ファイルに書き込めません"));
+      const moved = [...document.querySelectorAll("tbody tr")].find((tr) => tr.getAttribute("data-path") === renamedPath)!;
+      expect(moved.querySelector("td")!.textContent).toBe("c.mp3");
+      expect(screen.getByTestId("details-panel").textContent).toContain("c.mp3");
+      expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");
+
+      failUpdate = false;
+      fireEvent.click(screen.getByText("保存する"));
+      await waitFor(() => expect(screen.queryByText("メタデータの編集")).toBeNull());
+      expect(calls.filter(([key]) => key === "rename_mp3_file")).toHaveLength(1);
+      expect(calls.filter(([key]) => key === "update_mp3_metadata").at(-1)![1]).toEqual({
+        path: renamedPath,
+        metadata: { ...library()[0], path: renamedPath, filename: "c.mp3" },
+      });
+    },
+  );
 
   it("the save button is disabled while a save runs: two quick presses rename once", async () => {
     localStorage.setItem("brumo-settings", JSON.stringify({ defaultFolder: "/music" }));
@@ -467,10 +500,15 @@ describe("App", () => {
     render(<App />);
     const footer = document.querySelector("footer")!;
     const volumeIcon = () => footer.querySelector(".lucide-volume-2")!.parentElement!;
+    const volumeSlider = () => screen.getByTestId("volume-slider").className.split(" ");
+    const titleBlock = () => screen.getByRole("button", { name: "play/pause" }).parentElement!.parentElement!.className.split(" ");
     fireEvent.click(screen.getByRole("button", { name: "A" }));
     fireEvent.click(screen.getByText("BYPASS"));
     expect(footer.className).toContain("px-10");
     expect(volumeIcon().className).toContain("w-[180px]");
+    expect(volumeSlider()).toContain("w-24");
+    expect(titleBlock()).toContain("min-w-[300px]");
+    expect(titleBlock()).not.toContain("flex-1");
 
     fireEvent.click(screen.getByTitle("集中モード"));
     expect(footer.className).toContain("px-6");
@@ -479,7 +517,10 @@ describe("App", () => {
     expect(screen.queryByRole("button", { name: "解除" })).toBeNull();
     expect(screen.queryByText("Filter System")).toBeNull();
     expect(volumeIcon().className).toContain("w-24");
-    expect(screen.getByRole("button", { name: "play/pause" }).parentElement!.parentElement!.className).toContain("flex-1");
+    expect(volumeSlider()).toContain("w-16");
+    expect(volumeSlider()).not.toContain("w-24");
+    expect(titleBlock()).toEqual(expect.arrayContaining(["flex-1", "min-w-0"]));
+    expect(titleBlock()).not.toContain("min-w-[300px]");
 
     fireEvent.click(screen.getByTitle("標準モード"));
     expect(footer.className).toContain("px-10");

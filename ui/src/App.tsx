@@ -23,6 +23,7 @@ import { applyFilterCutoffs, audioContextConstructor, buildAudioGraph } from "./
 import { cssUrl } from "./lib/cssUrl";
 import { errorText } from "./lib/errorText";
 import { libraryStats as computeLibraryStats } from "./lib/libraryStats";
+import { lastPathComponent } from "./lib/path";
 import { mediaErrorText, UNSUPPORTED_MEDIA_ALERT } from "./lib/media";
 import { metadataRefusal } from "./lib/metadataCheck";
 import { filterFiles, nextSort, sortFiles } from "./lib/search";
@@ -117,11 +118,13 @@ export default function App() {
   };
 
   // The file now lives at `to`: the editor, the list and the selection follow it, so that
-  // saving again writes the tags there instead of renaming a file that is gone.
-  const followRename = (from: string, to: string, filename: string) => {
+  // saving again writes the tags there instead of renaming a file that is gone. The name is
+  // the one the rename gave, which may differ from the one typed (it adds ".mp3").
+  const followRename = (from: string, to: string) => {
+    const filename = lastPathComponent(to);
     const moved = <T extends Mp3Metadata | null>(file: T): T =>
       file && file.path === from ? { ...file, path: to, filename } : file;
-    setEditingFile((current) => (current && current.path === from ? { ...current, path: to } : current));
+    setEditingFile(moved);
     setFiles((list) => list.map(moved));
     setSelectedFile(moved);
   };
@@ -130,6 +133,7 @@ export default function App() {
     // A record the tag update would refuse is refused before the rename, which it would follow.
     const refusal = metadataRefusal(edited);
     if (refusal) {
+      console.error(refusal);
       setStatusMessage(`更新失敗: ${refusal}`);
       return;
     }
@@ -149,7 +153,7 @@ export default function App() {
     } catch (error) {
       console.error(error);
       setStatusMessage(`更新失敗: ${errorText(error)}`);
-      if (renamed) followRename(edited.path, target, edited.filename);
+      if (renamed) followRename(edited.path, target);
     }
   };
 

@@ -17,11 +17,6 @@ bool starts_with_id3(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-bool looks_like_header(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= header_size && starts_with_id3(bytes) && bytes[3] != 0xFF &&
-           bytes[4] != 0xFF && is_synchsafe(bytes.subspan(6, 4));
-}
-
 std::expected<TagHeader, Error> parse_header(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < header_size || !starts_with_id3(bytes)) {
         return std::unexpected(no_tag());

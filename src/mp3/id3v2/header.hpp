@@ -34,12 +34,9 @@ struct TagHeader {
     }
 };
 
-// True when the bytes are a tag header by their form alone: "ID3", two version bytes below $FF,
-// a synchsafe size. This is what decides where an old tag ends when a file is rewritten.
-bool looks_like_header(std::span<const std::uint8_t> bytes);
-
 // The header of a tag the reader can decode: NoTag when the bytes do not begin with "ID3" (or
-// are fewer than ten); otherwise the version and flag checks.
+// are fewer than ten); otherwise the version and flag checks. The writer replaces the region
+// this header declares.
 std::expected<TagHeader, Error> parse_header(std::span<const std::uint8_t> bytes);
 
 // "ID3", the version, the flags and the synchsafe size; the size must be below 2^28.

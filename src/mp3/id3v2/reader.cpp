@@ -29,14 +29,26 @@ std::expected<void, Error> expect_zeros(mp3::ByteSource& source, std::uint64_t o
 }
 
 // For a save of a container: the writer replaces the whole ID3 chunk and its pad byte, so the
-// chunk must lie inside the file and its pad byte be a pad byte.
+// chunk must lie inside the file. The pad byte is the container's padding whatever it holds,
+// unless the four bytes from it read as a chunk id (printable ASCII): then the writer of the
+// file left the pad byte out, and the next chunk would lose its first byte.
 std::expected<void, Error> check_chunk(mp3::ByteSource& source, const Chunk& chunk) {
     const std::uint64_t end = chunk.data_offset() + chunk.size;
     if (end > source.size()) {
         return std::unexpected(parsing("ID3 chunk runs past the end of the file"));
     }
-    if ((chunk.size & 1) != 0 && end < source.size()) {
-        return expect_zeros(source, end, 1);
+    if ((chunk.size & 1) == 0) {
+        return {};
+    }
+    auto next = source.view(end, 4);
+    if (!next) {
+        return std::unexpected(io_error(next.error()));
+    }
+    const auto is_id_char = [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; };
+    if (next->size() == 4 && (*next)[0] != 0 &&
+        std::all_of(next->begin(), next->end(), is_id_char)) {
+        return std::unexpected(
+            parsing("ID3 chunk of odd size has no pad byte before the next chunk"));
     }
     return {};
 }

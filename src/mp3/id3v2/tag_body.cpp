@@ -49,7 +49,7 @@ std::expected<void, Error> TagBody::copy(std::uint64_t offset, std::span<std::ui
     return {};
 }
 
-std::expected<bool, Error> TagBody::zeros_from(std::uint64_t offset) {
+std::expected<std::uint64_t, Error> TagBody::first_nonzero(std::uint64_t offset) {
     constexpr std::size_t chunk = 64 * 1024;
     while (offset < size_) {
         const auto length =
@@ -58,12 +58,22 @@ std::expected<bool, Error> TagBody::zeros_from(std::uint64_t offset) {
         if (!bytes) {
             return std::unexpected(bytes.error());
         }
-        if (std::any_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; })) {
-            return false;
+        const auto nonzero =
+            std::find_if(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b != 0; });
+        offset += static_cast<std::uint64_t>(nonzero - bytes->begin());
+        if (nonzero != bytes->end()) {
+            return offset;
         }
-        offset += length;
     }
-    return true;
+    return size_;
+}
+
+std::expected<bool, Error> TagBody::zeros_from(std::uint64_t offset) {
+    auto at = first_nonzero(offset);
+    if (!at) {
+        return std::unexpected(at.error());
+    }
+    return *at == size_;
 }
 
 } // namespace brumo::id3v2::detail

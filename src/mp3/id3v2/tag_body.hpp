@@ -27,6 +27,8 @@ class TagBody {
                                                              std::size_t length);
     // Copies [offset, offset + out.size()) into `out`.
     std::expected<void, Error> copy(std::uint64_t offset, std::span<std::uint8_t> out);
+    // The offset of the first byte from `offset` on that is not zero; size() when there is none.
+    std::expected<std::uint64_t, Error> first_nonzero(std::uint64_t offset);
     // True when every byte from `offset` to the end is zero.
     std::expected<bool, Error> zeros_from(std::uint64_t offset);
 

@@ -6,6 +6,7 @@
 #include "mp3/id3v2/frame_writer.hpp"
 #include "mp3/id3v2/header.hpp"
 #include "mp3/id3v2/reader.hpp"
+#include "mp3/id3v2/tag_body.hpp"
 #include "mp3/io/byte_source.hpp"
 #include "platform/platform.hpp"
 
@@ -46,23 +47,11 @@ void put_size_field(std::uint8_t* at, std::uint32_t v, bool little_endian) {
 
 // The end of the zero bytes that follow `from` (padding beyond the declared tag size).
 std::expected<std::uint64_t, Error> skip_zeros(mp3::ByteSource& source, std::uint64_t from) {
-    std::uint64_t pos = from;
-    while (pos < source.size()) {
-        auto block = source.view(pos, 64 * 1024);
-        if (!block) {
-            return std::unexpected(io_error(block.error()));
-        }
-        if (block->empty()) {
-            break;
-        }
-        auto nonzero =
-            std::find_if(block->begin(), block->end(), [](std::uint8_t b) { return b != 0; });
-        pos += static_cast<std::uint64_t>(nonzero - block->begin());
-        if (nonzero != block->end()) {
-            break;
-        }
+    auto at = TagBody(source, from, source.size() - from).first_nonzero(0);
+    if (!at) {
+        return std::unexpected(at.error());
     }
-    return pos;
+    return from + *at;
 }
 
 std::expected<Plan, Error> plan_mp3(mp3::ByteSource& source, std::vector<std::uint8_t> tag) {
@@ -71,17 +60,16 @@ std::expected<Plan, Error> plan_mp3(mp3::ByteSource& source, std::vector<std::ui
     if (!head) {
         return std::unexpected(io_error(head.error()));
     }
-    if (looks_like_header(*head)) {
-        TagHeader old;
-        old.major = (*head)[3];
-        old.flags = (*head)[5];
-        old.size = synchsafe_uint(head->subspan(6, 4));
-        auto end = skip_zeros(source, std::min(old.total_size(), source.size()));
+    // The header the save's read accepted, so that the region replaced is the one it checked.
+    if (auto old = parse_header(*head)) {
+        auto end = skip_zeros(source, std::min(old->total_size(), source.size()));
         if (!end) {
             return std::unexpected(end.error());
         }
         plan.end = *end;
         plan.room = plan.end;
+    } else if (old.error().kind != ErrorKind::NoTag) {
+        return std::unexpected(old.error());
     }
     plan.bytes = std::move(tag);
     plan.tag_size = plan.bytes.size();
@@ -157,8 +145,8 @@ copy_range(const platform::File& file, platform::ReplacementFile& out, std::uint
     return {};
 }
 
-std::expected<void, std::error_code>
-write_replacement(platform::ReplacementFile& out, mp3::FileSource& source, const Plan& plan) {
+std::expected<void, std::error_code> write_replacement(platform::ReplacementFile& out,
+                                                       mp3::FileSource& source, const Plan& plan) {
     const platform::File& file = source.file();
     std::vector<std::uint8_t> buffer(copy_block);
     auto patch_form_size = [&plan](std::uint64_t pos, std::span<std::uint8_t> block) {

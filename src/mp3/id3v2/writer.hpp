@@ -1,6 +1,6 @@
 #pragma once
 
-// The ID3v2 tag writer: always version 2.4, never a half-written file.
+// The ID3v2 tag writer: always version 2.4; the audio stays byte for byte.
 
 #include "mp3/id3v2/error.hpp"
 #include "mp3/id3v2/tag.hpp"
@@ -24,7 +24,8 @@ std::expected<std::vector<std::uint8_t>, Error> render_tag(const Tag& tag);
 // permission bits, so on any failure the original is left byte for byte as it was and no
 // temporary file remains. When the folder refuses the new file (access denied) and the new tag
 // fits the old one's room, the tag is rewritten in place instead, padded to that room; otherwise
-// the folder's error.
+// the folder's error. A failure or a crash during that one write can leave the tag half old,
+// half new; the file's length and everything after the room stay as they were.
 std::expected<void, Error> write_tag(const std::filesystem::path& path, const Tag& tag);
 
 } // namespace brumo::id3v2

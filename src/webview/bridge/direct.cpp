@@ -2,12 +2,12 @@
 
 namespace brumo::webview {
 
-namespace {
-
-std::string json_string_of(std::string_view text) {
+std::string json_string(std::string_view text) {
     return nlohmann::json(std::string(text))
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+namespace {
 
 // The deepest nesting of arrays and objects in a text, counted without parsing it (strings
 // skipped); stops counting once `limit` is passed. Exact for valid JSON; anything else the
@@ -48,9 +48,9 @@ DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origi
                             const std::function<bool(CommandRequest&)>& router) {
     auto admitted = acl::check(acl, caller_for(name, origin));
     if (!admitted) {
-        return {DirectAnswer::Kind::Rejected, json_string_of(admitted.error())};
+        return {DirectAnswer::Kind::Rejected, json_string(admitted.error())};
     }
-    DirectAnswer answer{DirectAnswer::Kind::NotFound, json_string_of(command_not_found_text(name))};
+    DirectAnswer answer{DirectAnswer::Kind::NotFound, json_string(command_not_found_text(name))};
     CommandRequest request{
         name, Payload{std::move(args)}, Resolver([&answer](bool ok, std::string json) {
             answer = {ok ? DirectAnswer::Kind::Resolved : DirectAnswer::Kind::Rejected,
@@ -59,7 +59,7 @@ DirectAnswer invoke_checked(const acl::ResolvedAcl& acl, const PageOrigin& origi
     if (router && router(request)) {
         return answer;
     }
-    return {DirectAnswer::Kind::NotFound, json_string_of(command_not_found_text(name))};
+    return {DirectAnswer::Kind::NotFound, json_string(command_not_found_text(name))};
 }
 
 std::string too_deep_text() {

@@ -15,6 +15,9 @@
 
 namespace brumo::webview {
 
+// A JSON string of `text`; invalid UTF-8 becomes U+FFFD instead of failing.
+std::string json_string(std::string_view text);
+
 // Who sent a message.
 struct PageOrigin {
     std::string window_label = "main";

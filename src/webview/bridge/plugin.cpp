@@ -9,11 +9,6 @@
 
 namespace brumo::webview {
 
-std::string json_string(std::string_view text) {
-    return nlohmann::json(std::string(text))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -55,6 +50,14 @@ std::optional<std::uint32_t> resource_id(const nlohmann::json& value) {
     return static_cast<std::uint32_t>(id);
 }
 
+std::optional<std::uint32_t> named_resource(const nlohmann::json& args) {
+    if (!args.is_object()) {
+        return std::nullopt;
+    }
+    auto rid = args.find("rid");
+    return rid == args.end() ? std::nullopt : resource_id(*rid);
+}
+
 std::string invalid_resource_text(const nlohmann::json& id) {
     // A number or a text as it was sent; an array or object only by its kind, never its
     // contents.
@@ -84,6 +87,7 @@ std::string too_many_resources_text(std::size_t capacity) {
 
 void run_on_workers(Workers* workers, PluginCall call,
                     std::function<void(const PluginCall&)> work) {
+    std::optional<std::uint32_t> resource = named_resource(call.args);
     auto task = [call = std::move(call), work = std::move(work)] {
         try {
             work(call);
@@ -96,6 +100,8 @@ void run_on_workers(Workers* workers, PluginCall call,
     };
     if (workers == nullptr) {
         task();
+    } else if (resource) {
+        workers->post_for_resource(*resource, std::move(task));
     } else {
         workers->post(std::move(task));
     }

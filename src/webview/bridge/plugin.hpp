@@ -4,6 +4,7 @@
 #pragma once
 
 #include "webview/acl/check.hpp"
+#include "webview/bridge/direct.hpp" // json_string
 
 #include <cstdint>
 #include <expected>
@@ -27,8 +28,6 @@ namespace brumo::webview {
 // value (a JSON string of the error text, as a rule).
 using Reply = std::function<void(bool ok, std::string json)>;
 
-// A JSON string of `text`; invalid UTF-8 becomes U+FFFD instead of failing.
-std::string json_string(std::string_view text);
 // The JSON text of a value; invalid UTF-8 in its strings becomes U+FFFD.
 std::string json_text(const nlohmann::json& value);
 
@@ -175,6 +174,8 @@ class Resource {
 
 // A resource id as the page sends it: an integer from 1 to 2^32 - 1.
 std::optional<std::uint32_t> resource_id(const nlohmann::json& value);
+// The valid resource id in the call's "rid" argument, if there is one.
+std::optional<std::uint32_t> named_resource(const nlohmann::json& args);
 // "resource id <id> is invalid", the value named without writing a page-supplied tree back.
 std::string invalid_resource_text(const nlohmann::json& id);
 
@@ -212,6 +213,9 @@ class Workers {
   public:
     virtual ~Workers() = default;
     virtual void post(std::function<void()> task) = 0;
+    // Tasks posted for one resource run one at a time in the order posted (two writes to one
+    // open file land as sent, and its close comes after them); others still run beside them.
+    virtual void post_for_resource(std::uint32_t id, std::function<void()> task) = 0;
 };
 
 // What a backend hands the plug-ins when the application starts. The pointers outlive every
@@ -226,7 +230,8 @@ struct Services {
 };
 
 // Runs `work` for `call` on the workers, or on the calling thread when there are none (a
-// plug-in driven directly, without a runtime). A panic or exception that escapes `work`
+// plug-in driven directly, without a runtime). A call that names a resource runs in that
+// resource's order (Workers::post_for_resource). A panic or exception that escapes `work`
 // answers the call with panicked_text.
 void run_on_workers(Workers* workers, PluginCall call, std::function<void(const PluginCall&)> work);
 

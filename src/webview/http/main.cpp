@@ -1,9 +1,9 @@
-// brumo-test-host [--picker-folder DIR] [--port N]
+// brumo-test-host [--picker-folder DIR] [--port N] [--head-time MS]
 // Serves the page and the bridge on 127.0.0.1 for the browser tests; see test_host.hpp.
 #include "lib/context.hpp"
-#include "log/crash_log.hpp"
 #include "lib/panic.hpp"
 #include "lib/router.hpp"
+#include "log/crash_log.hpp"
 #include "webview/assets/assets.hpp"
 #include "webview/http/test_host.hpp"
 #include "webview/plugins/dialog.hpp"
@@ -21,7 +21,8 @@ void log_panic(const brumo::PanicInfo& info) {
 }
 
 int usage() {
-    std::fputs("usage: brumo-test-host [--picker-folder DIR] [--port N]\n", stderr);
+    std::fputs("usage: brumo-test-host [--picker-folder DIR] [--port N] [--head-time MS]\n",
+               stderr);
     return 2;
 }
 
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
             options.picker_folder = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             options.port = std::atoi(argv[++i]);
+        } else if (arg == "--head-time" && i + 1 < argc) {
+            // For the tests of slow clients only.
+            int ms = std::atoi(argv[++i]);
+            if (ms <= 0) {
+                return usage();
+            }
+            options.head_time = std::chrono::milliseconds(ms);
         } else {
             return usage();
         }

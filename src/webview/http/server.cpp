@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -55,13 +56,16 @@ const char* reason(int status) {
     return "Unknown";
 }
 
-// Waits until `fd` is ready for `events` or the deadline passes; false on the deadline.
+// Waits until `fd` is ready for `events` or the deadline passes; false on the deadline (which
+// has then passed: callers tell a timeout by the clock) or a failure.
 bool wait_for(int fd, short events, Clock::time_point deadline) {
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
+        auto now = Clock::now();
+        if (now >= deadline) {
             return false;
         }
+        // Rounded up: a poll that woke a fraction of a millisecond early waits once more.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd p{fd, events, 0};
         int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
         if (n > 0) {
@@ -120,6 +124,14 @@ void send_response(int fd, const Response& response, std::chrono::milliseconds s
     write_all(fd, response.body, stall);
 }
 
+// Answered at once, never waited on: the accept loop must not stall.
+void turn_away(int fd) {
+    static constexpr std::string_view busy = "HTTP/1.1 503 Service Unavailable\r\n"
+                                             "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)!::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
 // Ends the connection so that the client still gets the answer when it is still sending (a
 // body that was refused unread): no more output, then a short while of reading and dropping
 // what comes, then the close.
@@ -137,10 +149,13 @@ void close_gracefully(int fd) {
     ::close(fd);
 }
 
-// The head "METHOD TARGET HTTP/1.x" CRLF, then "Name: value" lines; false when it is not.
+// The head "METHOD TARGET HTTP/1.x", then CRLF and a "Name: value" line each (none at all
+// in a head of the request line alone); false when it is not.
 bool parse_head(std::string_view head, Request& request) {
     std::size_t end = head.find("\r\n");
     std::string_view line = head.substr(0, end);
+    std::string_view fields =
+        end == std::string_view::npos ? std::string_view() : head.substr(end + 2);
     std::size_t first = line.find(' ');
     std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
     if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) {
@@ -148,9 +163,9 @@ bool parse_head(std::string_view head, Request& request) {
     }
     request.method = std::string(line.substr(0, first));
     request.target = std::string(line.substr(first + 1, second - first - 1));
-    std::string_view version = line.substr(second + 1);
+    request.version = std::string(line.substr(second + 1));
     if (request.method.empty() || request.target.empty() ||
-        (version != "HTTP/1.1" && version != "HTTP/1.0")) {
+        (request.version != "HTTP/1.1" && request.version != "HTTP/1.0")) {
         return false;
     }
     std::string_view target = request.target;
@@ -161,10 +176,10 @@ bool parse_head(std::string_view head, Request& request) {
     if (question != std::string_view::npos) {
         request.query = std::string(target.substr(question + 1));
     }
-    for (std::size_t at = end + 2; at < head.size();) {
-        std::size_t next = head.find("\r\n", at);
-        std::string_view field = head.substr(at, next - at);
-        at = next == std::string_view::npos ? head.size() : next + 2;
+    while (!fields.empty()) {
+        std::size_t next = fields.find("\r\n");
+        std::string_view field = fields.substr(0, next);
+        fields = next == std::string_view::npos ? std::string_view() : fields.substr(next + 2);
         std::size_t colon = field.find(':');
         // No folded lines and no space before the colon (RFC 9112, 5.1 and 5.2).
         if (colon == 0 || colon == std::string_view::npos || field.front() == ' ' ||
@@ -209,6 +224,12 @@ std::string Request::header(std::string_view name) const {
         }
     }
     return {};
+}
+
+bool Request::has_header(std::string_view name) const {
+    std::string wanted = lower(name);
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& field) { return field.first == wanted; });
 }
 
 std::optional<std::string> Request::query_value(std::string_view name) const {
@@ -309,22 +330,29 @@ void Server::serve(Gate gate, Handler handler) {
         {
             std::lock_guard lock(mutex_);
             if (active_ >= limits_.max_connections) {
-                // Answered at once, never waited on: the accept loop must not stall.
-                std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
-                                   "Connection: close\r\n\r\n";
-                (void)!::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                ::close(fd);
+                turn_away(fd);
                 continue;
             }
             ++active_;
         }
-        std::thread([this, fd] {
-            connection(fd);
-            std::lock_guard lock(mutex_);
-            if (--active_ == 0) {
-                idle_.notify_all();
-            }
-        }).detach();
+        try {
+            std::thread([this, fd] {
+                connection(fd);
+                ended();
+            }).detach();
+        } catch (const std::exception&) {
+            // No thread to be had now (the user's process limit, memory): this connection is
+            // turned away and the next one tries again.
+            ended();
+            turn_away(fd);
+        }
+    }
+}
+
+void Server::ended() {
+    std::lock_guard lock(mutex_);
+    if (--active_ == 0) {
+        idle_.notify_all();
     }
 }
 
@@ -364,6 +392,11 @@ void Server::connection(int fd) {
     Request request;
     if (!parse_head(std::string_view(data).substr(0, head_end), request)) {
         finish(text_response(400, "not an HTTP/1.1 request"));
+        return;
+    }
+    // RFC 9112, 3.2: an HTTP/1.1 request without a Host header is refused.
+    if (request.version == "HTTP/1.1" && !request.has_header("host")) {
+        finish(text_response(400, "an HTTP/1.1 request needs a Host header"));
         return;
     }
     if (std::optional<Response> refused = gate_(request)) {

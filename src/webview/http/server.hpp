@@ -20,14 +20,16 @@ namespace brumo::webview::http {
 
 struct Request {
     std::string method;
-    std::string target; // as sent: path, then "?" and the query
-    std::string path;   // the target up to "?" or "#"
-    std::string query;  // after "?", up to "#"
+    std::string target;  // as sent: path, then "?" and the query
+    std::string path;    // the target up to "?" or "#"
+    std::string query;   // after "?", up to "#"
+    std::string version; // "HTTP/1.1" or "HTTP/1.0"
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
     std::string body;
 
     // The first value of a header (any case), or "".
     std::string header(std::string_view name) const;
+    bool has_header(std::string_view name) const;
     // The value of one parameter of the query ("a=1&b=2"), not decoded; nothing when absent.
     std::optional<std::string> query_value(std::string_view name) const;
     // The value of one cookie of the Cookie header; nothing when absent.
@@ -72,6 +74,8 @@ class Server {
 
   private:
     void connection(int fd);
+    // A connection's end: one fewer running.
+    void ended();
 
     Limits limits_;
     Gate gate_;

@@ -236,7 +236,8 @@ Response json_response(std::string json) {
 
 class TestHost final : public Backend {
   public:
-    explicit TestHost(Options options) : options_(std::move(options)) {}
+    explicit TestHost(Options options)
+        : options_(std::move(options)), server_(limits_of(options_)) {}
 
     std::expected<void, std::string> run(AppSpec spec, Context context) override {
         if (context.config.windows.empty()) {
@@ -291,6 +292,14 @@ class TestHost final : public Backend {
     }
 
   private:
+    static Limits limits_of(const Options& options) {
+        Limits limits;
+        if (options.head_time) {
+            limits.head_time = *options.head_time;
+        }
+        return limits;
+    }
+
     bool has_token(const Request& request) const {
         return same_token(request.header(token_header), token_);
     }

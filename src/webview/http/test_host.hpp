@@ -9,6 +9,7 @@
 
 #include "webview/bridge/app.hpp"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct Options {
     std::optional<std::string> picker_folder; // what the folder picker answers (none: cancel)
     std::string host = "127.0.0.1";
     int port = 0; // 0: a free port
+    // How long a request head may take to arrive (tests of slow clients shorten or lengthen
+    // it); the server's own bound when unset.
+    std::optional<std::chrono::milliseconds> head_time;
 };
 
 // Paths the host serves besides the page.

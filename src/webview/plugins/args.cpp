@@ -44,6 +44,16 @@ std::expected<std::optional<std::string>, std::string> optional_string_arg(const
     return it->get<std::string>();
 }
 
+const nlohmann::json& options_of(const PluginCall& call) {
+    static const nlohmann::json none = nlohmann::json::object();
+    if (call.args.is_object()) {
+        if (auto it = call.args.find("options"); it != call.args.end() && it->is_object()) {
+            return *it;
+        }
+    }
+    return none;
+}
+
 std::optional<std::string> optional_string(const nlohmann::json& object, std::string_view key) {
     if (!object.is_object()) {
         return std::nullopt;

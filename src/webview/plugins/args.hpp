@@ -21,6 +21,9 @@ std::expected<std::string, std::string> string_arg(const PluginCall& call, std::
 std::expected<std::optional<std::string>, std::string> optional_string_arg(const PluginCall& call,
                                                                            std::string_view key);
 
+// The call's "options" object; an empty object when it is absent or not an object.
+const nlohmann::json& options_of(const PluginCall& call);
+
 // An optional member of an options object: the fallback when absent or null.
 std::optional<std::string> optional_string(const nlohmann::json& object, std::string_view key);
 bool optional_bool(const nlohmann::json& object, std::string_view key, bool fallback);

@@ -76,6 +76,7 @@ class ResourcesPlugin final : public Plugin {
     std::string_view name() const override { return "resources"; }
     std::expected<void, std::string> setup(Services& services) override {
         resources_ = services.resources;
+        workers_ = services.workers;
         return {};
     }
     void invoke(PluginCall call) override {
@@ -83,6 +84,12 @@ class ResourcesPlugin final : public Plugin {
             call.reject(not_implemented_text(call.key));
             return;
         }
+        // In the resource's order: a write to the file sent before the close still lands.
+        run_on_workers(workers_, std::move(call), [this](const PluginCall& c) { close(c); });
+    }
+
+  private:
+    void close(const PluginCall& call) {
         auto rid = required_arg(call, "rid");
         if (!rid) {
             call.reject(rid.error());
@@ -96,8 +103,8 @@ class ResourcesPlugin final : public Plugin {
         call.resolve(nullptr);
     }
 
-  private:
     ResourceTable* resources_ = nullptr;
+    Workers* workers_ = nullptr;
 };
 
 } // namespace

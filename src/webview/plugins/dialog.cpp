@@ -62,16 +62,6 @@ class DialogPlugin final : public Plugin {
     }
 
   private:
-    static const nlohmann::json& options_of(const PluginCall& call) {
-        static const nlohmann::json none = nlohmann::json::object();
-        if (call.args.is_object()) {
-            if (auto it = call.args.find("options"); it != call.args.end()) {
-                return *it;
-            }
-        }
-        return none;
-    }
-
     void open(PluginCall call) {
         OpenDialogOptions options = open_options_from_json(options_of(call));
         bool multiple = options.multiple;

@@ -12,7 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <mutex>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -41,16 +41,6 @@ std::string failed_with(std::string_view what, const std::string& path, std::str
 
 std::string failed(std::string_view what, const std::string& path, int code) {
     return failed_with(what, path, os_error(code));
-}
-
-const nlohmann::json& options_of(const PluginCall& call) {
-    static const nlohmann::json none = nlohmann::json::object();
-    if (call.args.is_object()) {
-        if (auto it = call.args.find("options"); it != call.args.end() && it->is_object()) {
-            return *it;
-        }
-    }
-    return none;
 }
 
 // The path argument, admitted by the call's scopes. Paths relative to a base directory are
@@ -238,18 +228,8 @@ std::expected<std::string, std::string> read_bounded(const std::string& path) {
     return bytes;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 int open_flags(const nlohmann::json& options, bool for_write_file) {
@@ -388,21 +368,17 @@ int remove_path(const std::string& page_path, bool recursive) {
 
 // ---- the plug-in -----------------------------------------------------------------------
 
+// Calls on one open file run one at a time in the order they came (run_on_workers keeps them
+// in their resource's order), so its writes need no lock of their own.
 class OpenFile final : public Resource {
   public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() override { ::close(fd_); }
-    // Whole writes one after the other, never interleaved, when calls run side by side.
-    bool write(std::string_view bytes, int& code) {
-        std::lock_guard lock(mutex_);
-        bool written = write_all(fd_, bytes);
-        code = errno;
-        return written;
+    explicit OpenFile(platform::File file) : file_(std::move(file)) {}
+    std::expected<void, std::error_code> write(std::string_view bytes) {
+        return file_.append(as_bytes(bytes));
     }
 
   private:
-    std::mutex mutex_;
-    int fd_;
+    platform::File file_;
 };
 
 class FileSystem {
@@ -492,8 +468,9 @@ class FileSystem {
         if (!file) {
             return std::unexpected(open_failure_text("open file", path, file.error()));
         }
-        if (!write_all(file->get(), *data)) {
-            return std::unexpected(failed("write file", path, errno));
+        if (auto written = platform::File::adopt(file->release()).append(as_bytes(*data));
+            !written) {
+            return std::unexpected(failed("write file", path, written.error().value()));
         }
         return std::string("null");
     }
@@ -543,7 +520,8 @@ class FileSystem {
         if (!file) {
             return std::unexpected(open_failure_text("open file", path, file.error()));
         }
-        auto id = resources_->add(std::make_shared<OpenFile>(file->release()));
+        auto id =
+            resources_->add(std::make_shared<OpenFile>(platform::File::adopt(file->release())));
         if (!id) {
             return std::unexpected(too_many_resources_text(resources_->capacity()));
         }
@@ -566,9 +544,9 @@ class FileSystem {
         if (!data) {
             return std::unexpected(data.error());
         }
-        int code = 0;
-        if (!file->write(*data, code)) {
-            return std::unexpected("failed to write: " + os_error(code));
+        if (auto written = file->write(*data); !written) {
+            return std::unexpected("failed to write: " +
+                                   platform::system_error_text(written.error()));
         }
         return std::to_string(data->size());
     }
@@ -584,7 +562,8 @@ std::expected<std::unique_ptr<Plugin>, std::string> fs_init(std::string name) {
     return PluginBuilder(std::move(name))
         .invoke_handler([state](PluginCall call) {
             // Every command touches the file system, which may take any time (a slow disk, a
-            // large file): none of them runs on the thread that delivered it.
+            // large file): none of them runs on the thread that delivered it. Calls on one open
+            // file keep their order there.
             run_on_workers(state->workers(), std::move(call),
                            [state](const PluginCall& c) { state->answer(c); });
         })

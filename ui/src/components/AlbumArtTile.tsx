@@ -58,15 +58,13 @@ function AlbumArtTile({ file, isSelected, onSelect, onDoubleClick, covers }: Alb
       <div className="album-tile-art relative aspect-square w-full rounded-lg overflow-hidden bg-muted shadow-sm flex items-center justify-center">
         {isLoading ? (
           <div className="absolute inset-0 bg-muted-foreground/10 animate-pulse" />
-        ) : tileArtwork ? (
+        ) : (
           <CoverImage
             src={tileArtwork}
             alt={name}
             className="w-full h-full object-cover transition-transform duration-500 group-hover:scale-105"
             fallback={placeholder}
           />
-        ) : (
-          placeholder
         )}
         {file.bitrate ? (
           <div className="absolute top-2 right-2 z-10 flex rounded-full p-1.5 bg-black/20 backdrop-blur-md border border-white/5 shadow-lg">

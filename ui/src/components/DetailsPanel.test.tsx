@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { getTagStatus } from "@/lib/tagStatus";
 import { record } from "@/lib/testRecords";
+import { stubClipboard, windowErrors } from "@/lib/testWindow";
 import type { Mp3Metadata } from "@/lib/types";
 import DetailsPanel from "./DetailsPanel";
 
@@ -12,9 +13,6 @@ const show = (fields: Partial<Mp3Metadata>, artwork: string | null = null) => {
 
 /** The value beside a label of the two definition lists. */
 const value = (label: string) => screen.getByText(label, { selector: "dt" }).nextElementSibling!.textContent;
-
-const useClipboard = (clipboard: Partial<Clipboard> | undefined) =>
-  Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true, writable: true });
 
 describe("DetailsPanel", () => {
   afterEach(() => {
@@ -56,7 +54,7 @@ describe("DetailsPanel", () => {
   it("copies the file name and marks the button for 2 seconds", async () => {
     vi.useFakeTimers();
     const writeText = vi.fn(() => Promise.resolve());
-    useClipboard({ writeText });
+    stubClipboard({ writeText });
     show({ filename: "Alpha - One.mp3" });
     const button = screen.getByTitle("ファイル名をコピー");
     await act(async () => fireEvent.click(button));
@@ -73,20 +71,10 @@ describe("DetailsPanel", () => {
     ["refused", { writeText: () => Promise.reject(new Error("denied")) }],
     ["missing", undefined],
   ])("a %s clipboard is logged as \"Failed to copy:\" and marks nothing", async (_name, clipboard) => {
-    useClipboard(clipboard);
+    stubClipboard(clipboard);
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const errors: unknown[] = [];
-    const onError = (event: ErrorEvent) => {
-      errors.push(event.error);
-      event.preventDefault();
-    };
-    window.addEventListener("error", onError);
     show({});
-    try {
-      await act(async () => fireEvent.click(screen.getByTitle("ファイル名をコピー")));
-    } finally {
-      window.removeEventListener("error", onError);
-    }
+    const errors = await windowErrors(() => act(async () => fireEvent.click(screen.getByTitle("ファイル名をコピー"))));
     expect(errors).toEqual([]);
     expect(error).toHaveBeenCalledWith("Failed to copy:", expect.any(Error));
     expect(screen.getByTitle("ファイル名をコピー").querySelector(".lucide-check")).toBeNull();

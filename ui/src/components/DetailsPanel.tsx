@@ -1,12 +1,11 @@
 import { Check, Copy, Music2 } from "lucide-react";
-import { useState } from "react";
 import CoverImage from "@/components/CoverImage";
 import { Button } from "@/components/ui/button";
 import { Card } from "@/components/ui/card";
-import { writeClipboardText } from "@/lib/clipboard";
 import { formatDuration, formatFileSize, formatKilohertz } from "@/lib/format";
 import type { TagStatus } from "@/lib/tagStatus";
 import type { Mp3Metadata } from "@/lib/types";
+import { useCopiedMark } from "@/lib/useCopiedMark";
 import { joinClassNames } from "@/lib/utils";
 
 interface DetailsPanelProps {
@@ -20,7 +19,7 @@ const grid = "grid grid-cols-3 gap-y-3 text-xs";
 const label = "text-muted-foreground font-medium";
 
 export default function DetailsPanel({ file, artwork, status }: DetailsPanelProps) {
-  const [filenameCopied, setFilenameCopied] = useState(false);
+  const [filenameCopied, copy] = useCopiedMark<true>("Failed to copy:");
 
   if (!file) {
     return (
@@ -29,18 +28,6 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
       </div>
     );
   }
-
-  const placeholder = <Music2 className="h-16 w-16 text-muted-foreground/20" />;
-
-  const copyFilename = () => {
-    writeClipboardText(file.filename).then(
-      () => {
-        setFilenameCopied(true);
-        setTimeout(() => setFilenameCopied(false), 2000);
-      },
-      (error) => console.error("Failed to copy:", error),
-    );
-  };
 
   return (
     <div className="h-full overflow-y-auto p-4 flex flex-col gap-6" data-testid="details-panel">
@@ -57,11 +44,12 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
       ) : null}
 
       <Card className="aspect-square w-full shrink-0 border-none bg-muted overflow-hidden flex items-center justify-center shadow-[0_10px_30px_rgba(0,0,0,0.15)] ring-1 ring-black/5">
-        {artwork ? (
-          <CoverImage src={artwork} alt="Album Art" className="w-full h-full object-cover" fallback={placeholder} />
-        ) : (
-          placeholder
-        )}
+        <CoverImage
+          src={artwork}
+          alt="Album Art"
+          className="w-full h-full object-cover"
+          fallback={<Music2 className="h-16 w-16 text-muted-foreground/20" />}
+        />
       </Card>
 
       <section>
@@ -98,7 +86,7 @@ export default function DetailsPanel({ file, artwork, status }: DetailsPanelProp
               size="xs"
               className="h-5 w-5 p-0 shrink-0 opacity-0 group-hover/name:opacity-100 transition-opacity"
               title="ファイル名をコピー"
-              onClick={copyFilename}
+              onClick={() => copy(file.filename, true)}
             >
               {filenameCopied ? <Check className="h-3 w-3 text-green-500" /> : <Copy className="h-3 w-3" />}
             </Button>

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { record } from "@/lib/testRecords";
+import { stubClipboard, windowErrors } from "@/lib/testWindow";
 import type { Mp3Metadata } from "@/lib/types";
 import MetadataEditorDialog, { parseYear } from "./MetadataEditorDialog";
 
@@ -73,7 +74,7 @@ describe("MetadataEditorDialog", () => {
     vi.useFakeTimers();
     const writeText = vi.fn(() => Promise.resolve());
     const readText = vi.fn(() => Promise.resolve(" Pasted\nAlbum "));
-    Object.assign(navigator, { clipboard: { writeText, readText } });
+    stubClipboard({ writeText, readText });
     const { onSave } = open();
     fireEvent.change(screen.getByLabelText("アーティスト"), { target: { value: "Edited" } });
     const [copyArtist, copyAlbum] = screen.getAllByTitle("コピー");
@@ -89,24 +90,9 @@ describe("MetadataEditorDialog", () => {
     expect(onSave.mock.calls[0][0]).toMatchObject({ artist: "Edited", album: " Pasted\nAlbum " });
   });
 
-  /** The clipboard the page sees from now on (undefined: none at all). */
-  const useClipboard = (clipboard: Partial<Clipboard> | undefined) =>
-    Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true, writable: true });
-
-  /** Errors that reached the window, as the page-wide handler would see them. */
-  const windowErrors = () => {
-    const errors: unknown[] = [];
-    const onError = (event: ErrorEvent) => {
-      errors.push(event.error);
-      event.preventDefault();
-    };
-    window.addEventListener("error", onError);
-    return { errors, stop: () => window.removeEventListener("error", onError) };
-  };
-
   it("the copied mark moves to the album, and the artist's timer clears it early", async () => {
     vi.useFakeTimers();
-    useClipboard({ writeText: vi.fn(() => Promise.resolve()) });
+    stubClipboard({ writeText: vi.fn(() => Promise.resolve()) });
     open({ album: "Alb" });
     const [copyArtist, copyAlbum] = screen.getAllByTitle("コピー");
     const marked = () => [copyArtist, copyAlbum].map((b) => b.querySelector(".lucide-check") !== null);
@@ -125,16 +111,11 @@ describe("MetadataEditorDialog", () => {
     ["a copy without a clipboard", () => undefined, "コピー", "Failed to copy!"],
     ["a paste without a clipboard", () => undefined, "ペースト", "Failed to paste!"],
   ])("%s is logged and changes nothing", async (_name, clipboard, button, logged) => {
-    useClipboard(clipboard());
+    stubClipboard(clipboard());
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     const { onSave, initial } = open();
-    const seen = windowErrors();
-    try {
-      await act(async () => fireEvent.click(screen.getAllByTitle(button)[0]));
-    } finally {
-      seen.stop();
-    }
-    expect(seen.errors).toEqual([]);
+    const errors = await windowErrors(() => act(async () => fireEvent.click(screen.getAllByTitle(button)[0])));
+    expect(errors).toEqual([]);
     expect(error).toHaveBeenCalledWith(logged, expect.any(Error));
     expect(screen.getAllByTitle("コピー")[0].querySelector(".lucide-check")).toBeNull();
     fireEvent.click(screen.getByText("保存する"));
@@ -142,9 +123,33 @@ describe("MetadataEditorDialog", () => {
     error.mockRestore();
   });
 
+  it("a paste pending while a save moved the file keeps the new path and name, and the fields as shown at the press", async () => {
+    let answer: (text: string) => void = () => {};
+    stubClipboard({ readText: () => new Promise<string>((resolve) => (answer = resolve)) });
+    let setRecord: (file: Mp3Metadata) => void = () => {};
+    const seen: Mp3Metadata[] = [];
+    function Editing() {
+      const [file, setFile] = useState(record({ filename: "b.mp3", title: "T", artist: "Art" }));
+      setRecord = setFile;
+      const change = (next: Mp3Metadata) => {
+        seen.push(next);
+        setFile(next);
+      };
+      return <MetadataEditorDialog file={file} onChange={change} onSave={vi.fn()} onCancel={vi.fn()} />;
+    }
+    render(<Editing />);
+    fireEvent.change(screen.getByLabelText("ファイル名"), { target: { value: "c" } });
+    fireEvent.click(screen.getAllByTitle("ペースト")[1]);
+    // As App does after a rename whose tag write failed.
+    act(() => setRecord({ ...seen[0], path: "/music/c.mp3", filename: "c.mp3" }));
+    await act(async () => answer("Pasted"));
+    expect(seen.at(-1)).toEqual({ ...record({ filename: "c.mp3", title: "T", artist: "Art" }), path: "/music/c.mp3", album: "Pasted" });
+    expect((screen.getByLabelText("ファイル名") as HTMLInputElement).value).toBe("c.mp3");
+  });
+
   it("a paste that answers after the dialog closed does not open it again", async () => {
     let answer: (text: string) => void = () => {};
-    useClipboard({ readText: () => new Promise<string>((resolve) => (answer = resolve)) });
+    stubClipboard({ readText: () => new Promise<string>((resolve) => (answer = resolve)) });
     // As App holds it: the dialog is shown while there is a record.
     function Editing() {
       const [file, setFile] = useState<Mp3Metadata | null>(record({ filename: "a.mp3", artist: "Art" }));

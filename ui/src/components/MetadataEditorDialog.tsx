@@ -1,11 +1,12 @@
 import { Check, ClipboardPaste, Copy } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
-import { readClipboardText, writeClipboardText } from "@/lib/clipboard";
+import { readClipboardText } from "@/lib/clipboard";
 import type { Mp3Metadata } from "@/lib/types";
+import { useCopiedMark } from "@/lib/useCopiedMark";
 
 interface MetadataEditorDialogProps {
   /** the edited record itself: every edit replaces it through onChange */
@@ -32,7 +33,7 @@ const row = "grid grid-cols-4 items-center gap-4";
 const label = "text-right whitespace-nowrap";
 
 export default function MetadataEditorDialog({ file, onSave, onCancel, onChange }: MetadataEditorDialogProps) {
-  const [copiedField, setCopiedField] = useState<CopyField | null>(null);
+  const [copiedField, copyField] = useCopiedMark<CopyField>("Failed to copy!");
   // One save at a time: a second press would rename twice or write and rescan twice.
   const [saving, setSaving] = useState(false);
   const savingRef = useRef(false);
@@ -45,23 +46,23 @@ export default function MetadataEditorDialog({ file, onSave, onCancel, onChange 
     };
   }, []);
 
-  const set = <K extends keyof Mp3Metadata>(key: K, value: Mp3Metadata[K]) => onChange({ ...file, [key]: value });
+  const latestRef = useRef(file);
+  useLayoutEffect(() => {
+    latestRef.current = file;
+  });
 
-  const copyField = (text: string, field: CopyField) => {
-    writeClipboardText(text).then(
-      () => {
-        setCopiedField(field);
-        setTimeout(() => setCopiedField(null), 2000);
-      },
-      (error) => console.error("Failed to copy!", error),
-    );
-  };
+  const set = <K extends keyof Mp3Metadata>(key: K, value: Mp3Metadata[K]) => onChange({ ...file, [key]: value });
 
   const pasteField = (field: CopyField) => {
     const shown = file;
     readClipboardText().then(
       (text) => {
-        if (openRef.current) onChange({ ...shown, [field]: text });
+        if (!openRef.current) return;
+        // The fields stay as shown at the press, but a save that renamed the file meanwhile
+        // moved the record: it keeps the path and the name the file now has.
+        const latest = latestRef.current;
+        const moved = latest.path === shown.path ? {} : { path: latest.path, filename: latest.filename };
+        onChange({ ...shown, ...moved, [field]: text });
       },
       (error) => console.error("Failed to paste!", error),
     );

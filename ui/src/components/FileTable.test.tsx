@@ -26,7 +26,7 @@ function renderTable(
 
 function renderTableWith(overrides: { files: Mp3Metadata[]; allFiles: Mp3Metadata[] }) {
   const props = {
-    selectedPath: null,
+    selectedPath: null as string | null,
     sortField: "filename" as SortField,
     sortOrder: "asc" as SortOrder,
     onSort: vi.fn(),

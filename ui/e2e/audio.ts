@@ -148,17 +148,25 @@ export function jumpsSinceB(log: PlaybackEntry[]): number {
 }
 
 /**
- * The A-B repeat as the log shows it from the last press on B on: every reported time at or
- * past B is followed by one at A, every other one by one no earlier, and the file never ends.
+ * The A-B repeat as the log shows it from the last press on B on: after every reported time at
+ * or past B the next one below B is at A, every other one is followed by one no earlier, and the
+ * file never ends.
  * Gives the marks that fit.
  */
 export function expectABRepeat(log: PlaybackEntry[]): { a: number; b: number } {
   const since = lastPress(log, "B");
   expect(log.slice(since).filter((entry) => entry.kind === "ended")).toEqual([]);
   const times = reportedTimes(log, since);
+  // A report past B makes App jump to A; reports the element had already queued may still
+  // come, all past B, so the first one below B after it must be at A. Below B, time only runs on.
   const fits = (a: number, b: number) =>
     times.slice(0, -1).some((t) => t >= b) &&
-    times.every((t, i) => i + 1 === times.length || (t >= b ? Math.abs(times[i + 1] - a) < 0.1 : times[i + 1] >= t));
+    times.every((t, i) => {
+      if (i + 1 === times.length) return true;
+      if (t < b) return times[i + 1] >= t;
+      const back = times.slice(i + 1).find((later) => later < b);
+      return back === undefined || Math.abs(back - a) < 0.1;
+    });
   for (const a of positionsAtPress(log, "A")) {
     for (const b of positionsAtPress(log, "B")) if (fits(a, b)) return { a, b };
   }
